@@ -1,0 +1,26 @@
+// kelvo-convert: command-line front end of the conversion.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/convert_cli.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+int wmain(int argc, wchar_t** argv) {
+  SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string s(n > 0 ? static_cast<std::size_t>(n - 1) : 0, '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, s.data(), n, nullptr, nullptr);
+    args.push_back(std::move(s));
+  }
+  return kelvo::cli::RunConvert(args, stdout, stderr);
+}
+#else
+int main(int argc, char** argv) {
+  return kelvo::cli::RunConvert(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
+}
+#endif

@@ -1,0 +1,32 @@
+# Test programs. Natively every GoogleTest case is its own ctest test; under
+# Wine each program is one ctest test, since every Wine start costs seconds.
+if(CMAKE_CROSSCOMPILING)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  set(KELVO_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Private Wine prefix for the tests")
+  add_test(NAME wine-prefix COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh ${KELVO_WINEPREFIX})
+  set_tests_properties(wine-prefix PROPERTIES FIXTURES_SETUP wineprefix TIMEOUT 300)
+  set(KELVO_WINE_ENV "WINEPREFIX=${KELVO_WINEPREFIX}" "WINEDEBUG=-all")
+else()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# kelvo_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
+function(kelvo_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  kelvo_target_defaults(${T_NAME})
+  kelvo_static_exe(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE KELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             KELVO_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus")
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KELVO_WINE_ENV}"
+                         FIXTURES_REQUIRED wineprefix TIMEOUT 600)
+  else()
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()

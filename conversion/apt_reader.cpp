@@ -1,0 +1,181 @@
+#include "conversion/apt_reader.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "conversion/number_text.h"
+#include "conversion/text_reader.h"
+#include "conversion/tool_angles.h"
+
+namespace kelvo {
+namespace {
+
+constexpr double kInchFeedFactor = 0.42333;   // in/min -> mm/s, as the host has always been given
+constexpr double kMetricFeedFactor = 0.01666;  // mm/min -> mm/s
+constexpr double kInch = 25.4;
+
+bool Contains(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
+
+enum Keyword : unsigned { kUnits = 1, kLoadtl = 2, kSpindl = 4, kFedrat = 8, kRapid = 16, kGoto = 32 };
+
+// One pass over the line for every keyword; the tests below then run in
+// their fixed order.
+unsigned FindKeywords(std::string_view line) {
+  unsigned found = 0;
+  const char* p = line.data();
+  const char* end = p + line.size();
+  auto at = [&](const char* q, const char* word, std::size_t n) {
+    return static_cast<std::size_t>(end - q) >= n && std::memcmp(q, word, n) == 0;
+  };
+  for (const char* q = p; q < end; ++q) {
+    switch (*q) {
+      case 'U': if (at(q, "UNITS", 5)) found |= kUnits; break;
+      case 'L': if (at(q, "LOADTL", 6)) found |= kLoadtl; break;
+      case 'S': if (at(q, "SPINDL", 6)) found |= kSpindl; break;
+      case 'F': if (at(q, "FEDRAT", 6)) found |= kFedrat; break;
+      case 'R': if (at(q, "RAPID", 5)) found |= kRapid; break;
+      case 'G': if (at(q, "GOTO", 4)) found |= kGoto; break;
+      default: break;
+    }
+  }
+  return found;
+}
+
+// Walks the trimmed comma-separated fields of an argument text.
+class Fields {
+ public:
+  explicit Fields(std::string_view text) : rest_(text), more_(!text.empty()) {}
+  bool Next(std::string_view& field) {
+    if (!more_) return false;
+    const std::size_t comma = rest_.find(',');
+    if (comma == std::string_view::npos) {
+      field = Trim(rest_);
+      more_ = false;
+    } else {
+      field = Trim(rest_.substr(0, comma));
+      rest_.remove_prefix(comma + 1);
+    }
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+  bool more_;
+};
+
+}  // namespace
+
+std::string_view Trim(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && IsSpace(text[b])) ++b;
+  while (e > b && IsSpace(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
+int SplitArguments(std::string_view text, std::vector<std::string_view>& fields) {
+  fields.clear();
+  if (text.empty()) return 0;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    fields.push_back(text.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return static_cast<int>(fields.size());
+}
+
+// Tabs becoming spaces and runs of spaces being halved change nothing that
+// the tests below can see (keywords hold no spaces, arguments are trimmed
+// and read as number prefixes), so the line is used as it stands.
+void AptReader::ProcessLine(std::string_view line) {
+  std::size_t lead = 0;
+  while (lead < line.size() && IsSpace(line[lead])) ++lead;
+  line.remove_prefix(lead);
+  if (line.starts_with("$$")) return;
+  // A point name after the coordinates ("GOTO/1,2,3 PT5") is cut off.
+  if (line.starts_with("GOTO")) line = line.substr(0, line.find("PT"));
+
+  std::string_view arguments;
+  if (const std::size_t slash = line.find('/'); slash != std::string_view::npos) arguments = line.substr(slash + 1);
+  const bool hasArguments = !arguments.empty();
+
+  const unsigned found = FindKeywords(line);
+  if (found == 0) return;
+
+  if ((found & kUnits) && Contains(line, "INCH")) {
+    state_.metricUnits = false;
+    state_.lengthScale = kInch;
+  }
+  if (found & kLoadtl) {
+    if (!hasArguments) return;
+    std::string_view first;
+    Fields(arguments).Next(first);
+    op_.ToolNumber = ParseInt(first);
+  }
+  if (found & kSpindl) {
+    if (Contains(line, "ON") || Contains(line, "OFF") || !hasArguments) return;
+    Fields fields(arguments);
+    std::string_view field;
+    std::int32_t speed = 0;
+    while (fields.Next(field)) {
+      speed = ParseInt(field);
+      if (speed > 0) break;
+    }
+    op_.SpindleSpeed = speed;
+  }
+  if (found & kFedrat) {
+    if (!hasArguments) return;
+    Fields fields(arguments);
+    std::string_view field;
+    double feed = 0.0;
+    while (fields.Next(field)) {
+      feed = ParseReal(field);
+      if (std::fabs(feed) >= 1e-6) break;
+    }
+    double factor;
+    if (Contains(line, "IPM")) factor = kInchFeedFactor;
+    else if (Contains(line, "MMPM")) factor = kMetricFeedFactor;
+    else factor = state_.metricUnits ? kMetricFeedFactor : kInchFeedFactor;
+    state_.currentFeed = feed * factor;
+  }
+  if (found & kRapid) state_.rapidPending = true;
+  if (found & kGoto) {
+    if (!hasArguments) return;
+    MakePoint(arguments);
+  }
+}
+
+void AptReader::MakePoint(std::string_view arguments) {
+  // Missing values read as 0; values after the sixth are ignored.
+  double v[6] = {0, 0, 0, 0, 0, 0};
+  Fields fields(arguments);
+  std::string_view field;
+  for (int n = 0; n < 6 && fields.Next(field); ++n) v[n] = ParseReal(field);
+
+  ToolpathPoint p;
+  p.feedMove = state_.rapidPending ? 0 : 1;
+  state_.rapidPending = false;
+  p.x = v[0] * state_.lengthScale;
+  p.y = v[1] * state_.lengthScale;
+  p.z = v[2] * state_.lengthScale;
+  double* axis = state_.lastToolAxis;
+  if (!(v[3] == 0.0 && v[4] == 0.0 && v[5] == 0.0)) {
+    axis[0] = v[3];
+    axis[1] = v[4];
+    axis[2] = v[5];
+  }
+  const ToolAngles angles = ComputeToolAngles(axis[0], axis[1], axis[2]);
+  p.a = angles.a;
+  p.b = angles.b;
+  p.c = angles.c;
+  p.feed = state_.currentFeed;
+  op_.points.push_back(p);
+}
+
+void ReadAptFile(TextReader& file, ToolpathOperation& op) {
+  AptReader reader(op);
+  std::string_view block;
+  while (file.ReadBlock(block)) ForEachLine(block, [&](std::string_view line) { reader.ProcessLine(line); });
+}
+
+}  // namespace kelvo

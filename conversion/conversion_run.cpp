@@ -1,0 +1,42 @@
+#include "conversion/conversion_run.h"
+
+#include "conversion/apt_reader.h"
+#include "conversion/file_io.h"
+#include "conversion/messages.h"
+#include "conversion/path_writer.h"
+#include "conversion/text_reader.h"
+#include "conversion/toolpath.h"
+
+namespace kelvo {
+
+int ConvertAptFile(const std::filesystem::path& aptFile, const std::filesystem::path& pathFile, ConversionUi& ui,
+                   ConversionSummary* summary) {
+  WaitCursorScope waitCursor(ui);
+  ToolpathOperation op;
+  {
+    InputFile input;
+    if (!input.Open(aptFile)) {
+      ui.ShowMessage(kMsgCannotOpenFile);
+      return kConversionFailed;
+    }
+    op.op_id = 1;
+    op.op_num = 1;
+    op.ToolNumber = 1;
+    TextReader reader(input);
+    ReadAptFile(reader, op);
+  }
+  if (!WritePathFile(op, pathFile)) return kConversionFailed;
+  if (summary) {
+    summary->toolNumber = op.ToolNumber;
+    summary->spindleSpeed = op.SpindleSpeed;
+    summary->points = op.points.size();
+    std::size_t rapid = 0;
+    op.points.ForEachRun([&rapid](const ToolpathPoint* p, std::size_t n) {
+      for (std::size_t i = 0; i < n; ++i) rapid += p[i].feedMove == 0;
+    });
+    summary->rapidPoints = rapid;
+  }
+  return kConversionSucceeded;
+}
+
+}  // namespace kelvo

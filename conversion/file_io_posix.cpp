@@ -1,0 +1,87 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "conversion/file_io.h"
+
+namespace kelvo {
+namespace {
+std::string ErrorText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+}  // namespace
+
+bool InputFile::Open(const std::filesystem::path& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  handle_ = fd;
+  return true;
+}
+
+std::size_t InputFile::Read(void* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw FileError(ErrorText("read failed"));
+  }
+}
+
+void InputFile::Close() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+bool OutputFile::Create(const std::filesystem::path& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  handle_ = fd;
+  return true;
+}
+
+void OutputFile::Write(const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(static_cast<int>(handle_), p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(ErrorText("write failed"));
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void OutputFile::Commit() {
+  const int fd = static_cast<int>(handle_);
+  handle_ = -1;
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    const std::string text = ErrorText("flush failed");
+    ::close(fd);
+    throw FileError(text);
+  }
+  if (::close(fd) != 0) throw FileError(ErrorText("close failed"));
+}
+
+void OutputFile::Close() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+bool CanReplace(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  return errno == ENOENT;
+}
+
+bool ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void DiscardFile(const std::filesystem::path& path) noexcept { ::unlink(path.c_str()); }
+
+}  // namespace kelvo

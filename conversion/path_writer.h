@@ -1,0 +1,38 @@
+#pragma once
+// Writes a toolpath as the host's path import file:
+//
+//   !StartHeader!            header block: the nine header fields as key:value
+//   op_id:1
+//   ...
+//   !EndHeader!
+//   L:10.000000,0.000000,5.000000,0.000000,0.000000,0.000000,9.996000
+//
+// one point per line ("L:" feed move, "R:" rapid move; x, y, z, a, b, c,
+// feed as "%.6f"), every line ended by CR LF, plain ASCII.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "conversion/number_text.h"
+#include "conversion/toolpath.h"
+
+namespace kelvo {
+
+// Formats the whole file, handing out the text in pieces of about `chunk`
+// bytes to `sink` in order.
+void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::string_view)>& sink,
+                    std::size_t chunk = std::size_t{1} << 20);
+
+// Formats one point line (with its CR LF) at `out`; returns its end.
+char* FormatPointLine(const ToolpathPoint& p, char* out);
+inline constexpr std::size_t kMaxPointLine = 2 + 7 * (kFixed6MaxChars + 1) + 2;
+
+// Replaces the file at `path` with the toolpath, all or nothing: the text goes
+// to a temporary file beside it, which replaces `path` only once every byte
+// is on the disk. False, with `path` as it was and no temporary file left,
+// when the file cannot be created or written.
+bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path);
+
+}  // namespace kelvo

@@ -1,0 +1,147 @@
+#include "conversion/apt_reader.h"
+
+#include <cmath>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace kelvo {
+namespace {
+
+ToolpathOperation Read(std::initializer_list<const char*> lines) {
+  ToolpathOperation op;
+  op.op_id = op.op_num = op.ToolNumber = 1;
+  AptReader reader(op);
+  for (const char* line : lines) reader.ProcessLine(line);
+  return op;
+}
+
+struct PointCase {
+  const char* name;
+  std::vector<const char*> lines;
+  std::vector<std::vector<double>> points;  // feedMove, x, y, z, a, b, c, feed
+};
+
+// Angles are checked by value here; their exact branches have their own tests.
+const std::vector<PointCase>& PointCases() {
+  static const std::vector<PointCase> cases = {
+      {"ThreeValuesUseInitialAxisAndFeed", {"GOTO/10,20,30"}, {{1, 10, 20, 30, 0, 0, 0, 200}}},
+      {"InchScalesPositionsNotAxis", {"UNITS/INCH", "GOTO/10,20,30,0,0,1"}, {{1, 254, 508, 762, 0, 0, 0, 200}}},
+      {"UnitsMmChangesNothing", {"UNITS/MM", "GOTO/1,2,3"}, {{1, 1, 2, 3, 0, 0, 0, 200}}},
+      {"AxisIsModal",
+       {"GOTO/1,2,3,0,0,-1", "GOTO/4,5,6", "GOTO/4,5,6,0,0,0"},
+       {{1, 1, 2, 3, 0, 180, 0, 200}, {1, 4, 5, 6, 0, 180, 0, 200}, {1, 4, 5, 6, 0, 180, 0, 200}}},
+      {"AxisIsNotNormalised", {"GOTO/1,2,3,0,0,2", "GOTO/1,1,1"}, {{1, 1, 2, 3, 0, 180, 0, 200}, {1, 1, 1, 1, 0, 180, 0, 200}}},
+      {"OneValue", {"GOTO/5"}, {{1, 5, 0, 0, 0, 0, 0, 200}}},
+      {"NoArgumentsNoPoint", {"GOTO/", "GOTO", "GOTO  "}, {}},
+      {"BlankArgumentIsAPoint", {"GOTO/ "}, {{1, 0, 0, 0, 0, 0, 0, 200}}},
+      {"PointNameCut", {"GOTO/1,2,3 PT5"}, {{1, 1, 2, 3, 0, 0, 0, 200}}},
+      {"PointNameCutLeavesNothing", {"GOTO/PT1"}, {}},
+      {"ValuesAfterSixthIgnored", {"GOTO/1,2,3,0,0,1,99,98"}, {{1, 1, 2, 3, 0, 0, 0, 200}}},
+      {"FeedIpm", {"FEDRAT/IPM,100", "GOTO/0,0,0"}, {{1, 0, 0, 0, 0, 0, 0, 42.333}}},
+      {"FeedIpmAfterValue", {"FEDRAT/100,IPM", "GOTO/0,0,0"}, {{1, 0, 0, 0, 0, 0, 0, 42.333}}},
+      {"FeedMmpm", {"FEDRAT/500,MMPM", "GOTO/0,0,0"}, {{1, 0, 0, 0, 0, 0, 0, 8.33}}},
+      {"FeedPlainMetric", {"FEDRAT/500", "GOTO/0,0,0"}, {{1, 0, 0, 0, 0, 0, 0, 8.33}}},
+      {"FeedPlainInch", {"UNITS/INCH", "FEDRAT/500", "GOTO/0,0,0"}, {{1, 0, 0, 0, 0, 0, 0, 211.665}}},
+      {"FeedZero", {"FEDRAT/0", "GOTO/0,0,0"}, {{1, 0, 0, 0, 0, 0, 0, 0}}},
+      {"FeedWithoutSlash", {"FEDRAT", "GOTO/0,0,0"}, {{1, 0, 0, 0, 0, 0, 0, 200}}},
+      {"FeedTakesFirstNonZero", {"FEDRAT/0,MMPM,600", "GOTO/0,0,0"}, {{1, 0, 0, 0, 0, 0, 0, 9.996}}},
+      {"RapidIsOneShot",
+       {"RAPID", "$$ between", "GOTO/1,0,0", "GOTO/2,0,0"},
+       {{0, 1, 0, 0, 0, 0, 0, 200}, {1, 2, 0, 0, 0, 0, 0, 200}}},
+      {"RapidOnTheGotoLine", {"RAPID GOTO/1,0,0"}, {{0, 1, 0, 0, 0, 0, 0, 200}}},
+      {"CommentLines", {"$$ GOTO/1,2,3", "\t  $$ GOTO/1,2,3"}, {}},
+      {"TrailingCommentReadsAsText", {"GOTO/1,2,3 $$ note"}, {{1, 1, 2, 3, 0, 0, 0, 200}}},
+      {"LowerCaseIgnored", {"goto/1,2,3"}, {}},
+      {"IndentedByTabs", {"\t\tGOTO/1,2,3"}, {{1, 1, 2, 3, 0, 0, 0, 200}}},
+      {"SubstringMatch", {"PPRINT/MOVE GOTO/1,2,3"}, {{1, 0, 2, 3, 0, 0, 0, 200}}},
+      {"DollarContinuationStandsAlone", {"GOTO/1,2,3,$", "0,0,-1"}, {{1, 1, 2, 3, 0, 0, 0, 200}}},
+      {"SpacesAroundValues", {"GOTO  /   -3.5,   4.25 ,\t1 "}, {{1, -3.5, 4.25, 1, 0, 0, 0, 200}}},
+      {"LoadtlWithoutArgumentsEndsLine", {"LOADTL RAPID", "GOTO/1,2,3"}, {{1, 1, 2, 3, 0, 0, 0, 200}}},
+  };
+  return cases;
+}
+
+TEST(AptReader, PointsFromLines) {
+  for (const auto& t : PointCases()) {
+    SCOPED_TRACE(t.name);
+    ToolpathOperation op;
+    op.op_id = op.op_num = op.ToolNumber = 1;
+    AptReader reader(op);
+    for (const char* line : t.lines) reader.ProcessLine(line);
+    ASSERT_EQ(op.points.size(), t.points.size());
+    for (std::size_t n = 0; n < t.points.size(); ++n) {
+      const ToolpathPoint& p = op.points[n];
+      const auto& e = t.points[n];
+      EXPECT_EQ(p.feedMove, static_cast<int>(e[0])) << "point " << n;
+      const double got[] = {p.x, p.y, p.z, p.a, p.b, p.c, p.feed};
+      for (int f = 0; f < 7; ++f) EXPECT_NEAR(got[f], e[f + 1], 1e-9) << "point " << n << " field " << f;
+    }
+  }
+}
+
+struct HeaderCase {
+  const char* name;
+  std::vector<const char*> lines;
+  int toolNumber;
+  int spindleSpeed;
+};
+
+TEST(AptReader, ToolAndSpindleFromLines) {
+  const HeaderCase cases[] = {
+      {"Defaults", {}, 1, 0},
+      {"Loadtl", {"LOADTL/12"}, 12, 0},
+      {"LoadtlWithMore", {"LOADTL/7,LENGTH,100"}, 7, 0},
+      {"LoadtlAlone", {"LOADTL"}, 1, 0},
+      {"LastLoadtlWins", {"LOADTL/4", "GOTO/1", "LOADTL/9"}, 9, 0},
+      {"SpindleRpmClw", {"SPINDL/1200,RPM,CLW"}, 1, 1200},
+      {"SpindleRpmFirst", {"SPINDL/RPM,1500"}, 1, 1500},
+      {"SpindleNoValue", {"SPINDL/1200", "SPINDL/RPM"}, 1, 0},
+      {"SpindleNegative", {"SPINDL/-300"}, 1, -300},
+      {"SpindleOnOff", {"SPINDL/1200", "SPINDL/ON", "SPINDL/OFF"}, 1, 1200},
+      {"OnInsideAWord", {"SPINDL/1200", "SPINDL/800,CONST"}, 1, 1200},
+      {"OverflowClamps", {"LOADTL/999999999999999999999999999999", "SPINDL/-99999999999999999999"},
+       2147483647, -2147483647 - 1},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    ToolpathOperation op;
+    op.op_id = op.op_num = op.ToolNumber = 1;
+    AptReader reader(op);
+    for (const char* line : t.lines) reader.ProcessLine(line);
+    EXPECT_EQ(op.ToolNumber, t.toolNumber);
+    EXPECT_EQ(op.SpindleSpeed, t.spindleSpeed);
+  }
+}
+
+TEST(AptReader, AngleSignsReachThePoint) {
+  const ToolpathOperation op = Read({"GOTO/0,0,0,1,0,0", "GOTO/0,0,0,0,0,1"});
+  ASSERT_EQ(op.points.size(), 2u);
+  EXPECT_TRUE(std::signbit(op.points[0].c));
+  EXPECT_FALSE(std::signbit(op.points[1].c));
+}
+
+TEST(SplitArguments, FieldsBetweenCommas) {
+  const struct {
+    const char* text;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a,b,c", {"a", "b", "c"}},
+      {"a,", {"a", ""}},
+      {"a,,b", {"a", "", "b"}},
+      {" ", {" "}},
+  };
+  std::vector<std::string_view> fields;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SplitArguments(c.text, fields), static_cast<int>(c.fields.size()));
+    EXPECT_THAT(std::vector<std::string>(fields.begin(), fields.end()), ::testing::ElementsAreArray(c.fields));
+  }
+}
+
+}  // namespace
+}  // namespace kelvo

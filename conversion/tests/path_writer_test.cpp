@@ -1,0 +1,92 @@
+#include "conversion/path_writer.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "conversion/apt_reader.h"
+#include "test_files.h"
+
+namespace kelvo {
+namespace {
+
+const char kHeaderOnly[] =
+    "!StartHeader!\r\nop_id:1\r\nToolNumber:1\r\nop_num:1\r\nopType:0\r\nToolName:\r\nWCSName:\r\n"
+    "SpindleSpeed:0\r\nHeadNumber:0\r\nToolpathGroupName:\r\n!EndHeader!\r\n";
+
+std::string Format(const ToolpathOperation& op, std::size_t chunk = 1 << 20) {
+  std::string text;
+  FormatPathFile(op, [&text](std::string_view piece) { text.append(piece); }, chunk);
+  return text;
+}
+
+ToolpathOperation Convert(std::initializer_list<const char*> lines) {
+  ToolpathOperation op;
+  op.op_id = op.op_num = op.ToolNumber = 1;
+  AptReader reader(op);
+  for (const char* line : lines) reader.ProcessLine(line);
+  return op;
+}
+
+TEST(PathWriter, WorkedExample) {
+  const ToolpathOperation op =
+      Convert({"LOADTL/3", "SPINDL/1200,RPM,CLW", "FEDRAT/600,MMPM", "RAPID", "GOTO/0,0,50", "GOTO/10,0,5,0,0,1"});
+  EXPECT_EQ(Format(op),
+            "!StartHeader!\r\nop_id:1\r\nToolNumber:3\r\nop_num:1\r\nopType:0\r\nToolName:\r\nWCSName:\r\n"
+            "SpindleSpeed:1200\r\nHeadNumber:0\r\nToolpathGroupName:\r\n!EndHeader!\r\n"
+            "R:0.000000,0.000000,50.000000,0.000000,0.000000,0.000000,9.996000\r\n"
+            "L:10.000000,0.000000,5.000000,0.000000,0.000000,0.000000,9.996000\r\n");
+}
+
+TEST(PathWriter, EmptyOperationIsHeaderOnly) { EXPECT_EQ(Format(Convert({})), kHeaderOnly); }
+
+TEST(PathWriter, PointLines) {
+  const struct {
+    const char* name;
+    std::vector<const char*> lines;
+    const char* lastLine;
+  } cases[] = {
+      {"AxisAlongXPrintsNegativeZero", {"GOTO/1,2,3,1,0,0"},
+       "L:1.000000,2.000000,3.000000,0.000000,90.000000,-0.000000,200.000000\r\n"},
+      {"InchKeepsSixDecimals", {"UNITS/INCH", "GOTO/3,0,-0"},
+       "L:76.200000,0.000000,-0.000000,0.000000,0.000000,0.000000,200.000000\r\n"},
+      {"AlongY", {"GOTO/0,0,0,0,1,0"}, "L:0.000000,0.000000,0.000000,90.000000,90.000000,-90.000000,200.000000\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolpathOperation op;
+    op.op_id = op.op_num = op.ToolNumber = 1;
+    AptReader reader(op);
+    for (const char* line : c.lines) reader.ProcessLine(line);
+    const std::string text = Format(op);
+    EXPECT_TRUE(text.ends_with(c.lastLine)) << text;
+  }
+}
+
+TEST(PathWriter, NegativeSpindleSpeed) {
+  EXPECT_NE(Format(Convert({"SPINDL/-300"})).find("\r\nSpindleSpeed:-300\r\n"), std::string::npos);
+}
+
+TEST(PathWriter, ChunkingDoesNotChangeTheText) {
+  ToolpathOperation op = Convert({});
+  for (int n = 0; n < 70000; ++n) op.points.push_back({n & 1, n * 0.5, -n * 0.25, 1.0 / (n + 1), 1, 2, 3});
+  EXPECT_EQ(Format(op, 100), Format(op, 1 << 20));
+}
+
+TEST(PathWriter, ReplacesAnEarlierFileWhole) {
+  test::TempDir dir;
+  const auto path = dir / "vantrel.path";
+  ToolpathOperation big = Convert({"GOTO/1,2,3", "GOTO/4,5,6", "GOTO/7,8,9"});
+  ASSERT_TRUE(WritePathFile(big, path));
+  ASSERT_TRUE(WritePathFile(Convert({}), path));
+  EXPECT_EQ(test::ReadBytes(path), kHeaderOnly);
+  EXPECT_FALSE(std::filesystem::exists(dir / "vantrel.path.tmp"));
+}
+
+TEST(PathWriter, MissingFolderFailsWithoutCreatingIt) {
+  test::TempDir dir;
+  EXPECT_FALSE(WritePathFile(Convert({}), dir / "missing" / "vantrel.path"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+}  // namespace
+}  // namespace kelvo
