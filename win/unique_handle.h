@@ -1,0 +1,54 @@
+#pragma once
+// One owner template for every kind of operating-system handle, with a
+// one-line alias per kind. Move-only: a copy would close the handle twice.
+
+#include <windows.h>
+
+#include <utility>
+
+namespace win {
+
+template <class T, class Deleter, Deleter Close, T Invalid = T{}>
+class UniqueHandle {
+ public:
+  UniqueHandle() = default;
+  explicit UniqueHandle(T h) : h_(h) {}
+  UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, Invalid)) {}
+  UniqueHandle& operator=(UniqueHandle&& o) noexcept {
+    if (this != &o) reset(std::exchange(o.h_, Invalid));
+    return *this;
+  }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  ~UniqueHandle() { reset(); }
+
+  T get() const { return h_; }
+  explicit operator bool() const { return h_ != Invalid; }
+  // Address for APIs that hand out a new handle; the current one is closed first.
+  T* put() {
+    reset();
+    return &h_;
+  }
+  T release() { return std::exchange(h_, Invalid); }
+  void reset(T h = Invalid) {
+    if (h_ != Invalid) Close(h_);
+    h_ = h;
+  }
+
+ private:
+  T h_ = Invalid;
+};
+
+namespace detail {
+inline void CloseKernelHandle(HANDLE h) { ::CloseHandle(h); }
+inline void CloseRegKey(HKEY h) { ::RegCloseKey(h); }
+inline void DeleteGdiObject(HGDIOBJ h) { ::DeleteObject(h); }
+}  // namespace detail
+
+using UniqueHandleKernel = UniqueHandle<HANDLE, decltype(&detail::CloseKernelHandle), &detail::CloseKernelHandle>;
+using UniqueHkey = UniqueHandle<HKEY, decltype(&detail::CloseRegKey), &detail::CloseRegKey>;
+using UniqueHbrush = UniqueHandle<HBRUSH, void (*)(HBRUSH), [](HBRUSH h) { detail::DeleteGdiObject(h); }>;
+using UniqueHbitmap = UniqueHandle<HBITMAP, void (*)(HBITMAP), [](HBITMAP h) { detail::DeleteGdiObject(h); }>;
+using UniqueHfont = UniqueHandle<HFONT, void (*)(HFONT), [](HFONT h) { detail::DeleteGdiObject(h); }>;
+
+}  // namespace win
