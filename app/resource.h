@@ -1,0 +1,21 @@
+#pragma once
+// Resource identifiers of Kelvo.exe. The numbers are fixed: the profile key
+// "Dialog:102" and the icon the shell shows depend on them.
+
+#define IDD_KELVO_DIALOG 102
+#define IDI_KELVO 128
+#define IDB_BANNER 130
+
+#define IDC_TOP_MOST 1000
+#define IDC_APT_FILE 1002
+#define IDC_PART_STL 1003
+#define IDC_BROWSE_APT_FILE 1004
+#define IDC_BROWSE_PART_STL 1005
+#define IDC_TOOL_STL 1006
+#define IDC_BROWSE_TOOL_STL 1007
+#define IDC_HOLDER_STL 1008
+#define IDC_BROWSE_HOLDER_STL 1009
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
