@@ -92,6 +92,7 @@ void AptReader::ProcessLine(std::string_view line) {
   while (lead < line.size() && IsSpace(line[lead])) ++lead;
   line.remove_prefix(lead);
   if (line.starts_with("$$")) return;
+  if (line.starts_with("GOTO/") && TryPlainGoto(line.substr(5))) return;
   // A point name after the coordinates ("GOTO/1,2,3 PT5") is cut off.
   if (line.starts_with("GOTO")) line = line.substr(0, line.find("PT"));
 
@@ -141,17 +142,35 @@ void AptReader::ProcessLine(std::string_view line) {
   if (found & kRapid) state_.rapidPending = true;
   if (found & kGoto) {
     if (!hasArguments) return;
-    MakePoint(arguments);
+    // Missing values read as 0; values after the sixth are ignored.
+    double v[6] = {0, 0, 0, 0, 0, 0};
+    Fields fields(arguments);
+    std::string_view field;
+    for (int n = 0; n < 6 && fields.Next(field); ++n) v[n] = ParseReal(field);
+    MakePoint(v);
   }
 }
 
-void AptReader::MakePoint(std::string_view arguments) {
-  // Missing values read as 0; values after the sixth are ignored.
+// The common line "GOTO/x,y,z[,i,j,k]" of plain decimals: when nothing but
+// numbers, commas and blanks follow the slash, no other keyword can be in
+// the line, and the point is made straight away. Anything else (empty
+// fields, exponents, words, more than six values) takes the general path.
+bool AptReader::TryPlainGoto(std::string_view arguments) {
   double v[6] = {0, 0, 0, 0, 0, 0};
-  Fields fields(arguments);
-  std::string_view field;
-  for (int n = 0; n < 6 && fields.Next(field); ++n) v[n] = ParseReal(field);
+  const char* p = arguments.data();
+  const char* const end = p + arguments.size();
+  for (int n = 0;; ++n) {
+    while (p < end && IsSpace(*p)) ++p;
+    if (n == 6 || !ParsePlainDecimal(p, end, v[n])) return false;
+    while (p < end && IsSpace(*p)) ++p;
+    if (p == end) break;
+    if (*p++ != ',') return false;
+  }
+  MakePoint(v);
+  return true;
+}
 
+void AptReader::MakePoint(const double (&v)[6]) {
   ToolpathPoint p;
   p.feedMove = state_.rapidPending ? 0 : 1;
   state_.rapidPending = false;

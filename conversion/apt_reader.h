@@ -39,7 +39,8 @@ class AptReader {
   const AptReaderState& state() const { return state_; }
 
  private:
-  void MakePoint(std::string_view arguments);
+  bool TryPlainGoto(std::string_view arguments);
+  void MakePoint(const double (&values)[6]);
 
   ToolpathOperation& op_;
   AptReaderState state_;

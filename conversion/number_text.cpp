@@ -51,6 +51,7 @@ double ParseReal(std::string_view text) {
   // Only decimal numbers count: "INF", "NAN" and hexadecimal forms are words here.
   if (p == end || !(IsDigit(*p) || (*p == '.' && p + 1 < end && IsDigit(p[1])))) return 0.0;
   double value = 0.0;
+  if (const char* q = p; ParsePlainDecimal(q, end, value)) return negative ? -value : value;
   const auto [ptr, ec] = std::from_chars(p, end, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) return OutOfRangeValue(p, end, negative);
   if (ec != std::errc()) return 0.0;

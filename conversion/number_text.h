@@ -14,6 +14,35 @@ namespace kelvo {
 // +-0, as the C library's conversion does.
 double ParseReal(std::string_view text);
 
+// Fast path of ParseReal for the plain decimals CAM systems write
+// ("-109.878728"): reads [sign] digits [. digits] at p without leading white
+// space. Succeeds, advancing p past the number, only when the result is
+// exact by construction (at most 2^53 as an integer over a power of ten up to
+// 10^22, one correctly rounded division); otherwise returns false and leaves
+// p as it was, and ParseReal's general path decides.
+inline bool ParsePlainDecimal(const char*& p, const char* end, double& value) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* q = p;
+  const bool negative = q < end && *q == '-';
+  if (q < end && (*q == '-' || *q == '+')) ++q;
+  std::uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  for (; q < end && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits) m = m * 10 + static_cast<unsigned>(*q - '0');
+  if (q < end && *q == '.') {
+    ++q;
+    for (; q < end && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits, ++fraction) {
+      m = m * 10 + static_cast<unsigned>(*q - '0');
+    }
+  }
+  if (digits == 0 || digits > 19 || m > (std::uint64_t{1} << 53)) return false;
+  if (q < end && (*q == 'e' || *q == 'E')) return false;  // exponents take the general path
+  const double v = static_cast<double>(m) / kPow10[fraction];
+  value = negative ? -v : v;
+  p = q;
+  return true;
+}
+
 // Value of the longest integer prefix after leading white space (optional
 // sign, digits); 0 when there is none. Clamped to the 32-bit range.
 std::int32_t ParseInt(std::string_view text);

@@ -1,0 +1,118 @@
+// The inner pieces of the conversion, each on its own, so each can be tuned.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion/apt_reader.h"
+#include "conversion/number_text.h"
+#include "conversion/path_writer.h"
+#include "conversion/tool_angles.h"
+
+namespace {
+
+std::vector<double> Coordinates() {
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> d(-300.0, 300.0);
+  std::vector<double> v(4096);
+  for (double& x : v) x = d(rng);
+  return v;
+}
+
+std::vector<std::string> CoordinateTexts() {
+  std::vector<std::string> texts;
+  char buf[64];
+  for (double v : Coordinates()) {
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    texts.emplace_back(buf);
+  }
+  return texts;
+}
+
+void ParseRealFromChars(benchmark::State& state) {
+  const auto texts = CoordinateTexts();
+  std::size_t n = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(kelvo::ParseReal(texts[n++ & 4095]));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ParseRealFromChars);
+
+void ParseRealStrtod(benchmark::State& state) {
+  const auto texts = CoordinateTexts();
+  std::size_t n = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(std::strtod(texts[n++ & 4095].c_str(), nullptr));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ParseRealStrtod);
+
+void FormatFixed6Own(benchmark::State& state) {
+  const auto values = Coordinates();
+  char buf[kelvo::kFixed6MaxChars];
+  std::size_t n = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(kelvo::FormatFixed6(values[n++ & 4095], buf));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FormatFixed6Own);
+
+void FormatFixed6ToChars(benchmark::State& state) {
+  const auto values = Coordinates();
+  char buf[kelvo::kFixed6MaxChars];
+  std::size_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::to_chars(buf, buf + sizeof buf, values[n++ & 4095], std::chars_format::fixed, 6).ptr);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FormatFixed6ToChars);
+
+void FormatFixed6Snprintf(benchmark::State& state) {
+  const auto values = Coordinates();
+  char buf[kelvo::kFixed6MaxChars];
+  std::size_t n = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%.6f", values[n++ & 4095]));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FormatFixed6Snprintf);
+
+void ToolAngles(benchmark::State& state) {
+  const auto values = Coordinates();
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const double i = values[n & 4095] / 600.0, j = values[(n + 1) & 4095] / 600.0;
+    ++n;
+    benchmark::DoNotOptimize(kelvo::ComputeToolAngles(i, j, 0.9));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ToolAngles);
+
+void GotoLine(benchmark::State& state) {
+  kelvo::ToolpathOperation op;
+  kelvo::AptReader reader(op);
+  const std::string line = "GOTO/-109.878728,-90.000000,19.581332,-0.145311,-0.109191,0.983342";
+  for (auto _ : state) {
+    reader.ProcessLine(line);
+    if (op.points.size() >= kelvo::PointList::kBlockSize * 16) {
+      state.PauseTiming();
+      op.points = kelvo::PointList();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(line.size() + 2));
+}
+BENCHMARK(GotoLine);
+
+void PointLine(benchmark::State& state) {
+  const kelvo::ToolpathPoint p{1, -109.878728, -90.0, 19.581332, -143.08, 10.54, 143.08, 23.3240};
+  char buf[kelvo::kMaxPointLine];
+  for (auto _ : state) benchmark::DoNotOptimize(kelvo::FormatPointLine(p, buf));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PointLine);
+
+}  // namespace
