@@ -1,0 +1,242 @@
+#include "win/window.h"
+
+#include <commctrl.h>
+
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "win/cmd_ui.h"
+#include "win/message_box.h"
+
+namespace win {
+namespace {
+
+// Our one subclass ID: GetWindowSubclass with it finds the bound object.
+constexpr UINT_PTR kSubclassId = 0x4B57;  // "KW"
+
+thread_local Window* t_pendingWindow = nullptr;
+
+bool IsColorRequest(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
+
+bool HasControlId(int id) { return id != 0 && id != -1 && id != 0xFFFF; }
+
+}  // namespace
+
+Window::~Window() {
+  if (!m_hWnd) return;
+  HWND hWnd = m_hWnd;
+  const bool owns = m_bOwnsWindow;
+  Unbind();
+  if (owns) ::DestroyWindow(hWnd);
+}
+
+Window* Window::FromHandle(HWND hWnd) {
+  DWORD_PTR ref = 0;
+  if (!hWnd || !::GetWindowSubclass(hWnd, SubclassProc, kSubclassId, &ref)) return nullptr;
+  return reinterpret_cast<Window*>(ref);
+}
+
+bool Window::Bind(HWND hWnd) {
+  if (!::SetWindowSubclass(hWnd, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) return false;
+  m_hWnd = hWnd;
+  return true;
+}
+
+void Window::Unbind() {
+  ::RemoveWindowSubclass(m_hWnd, SubclassProc, kSubclassId);
+  m_hWnd = nullptr;
+  m_bOwnsWindow = false;
+}
+
+bool Window::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style,
+                      const RECT& rect, HWND parent, UINT id) {
+  if (m_hWnd) return false;
+  HWND hWnd = nullptr;
+  {
+    CreationHook hook(*this);
+    hWnd = ::CreateWindowExW(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
+                             rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                             ::GetModuleHandleW(nullptr), nullptr);
+  }
+  if (!hWnd) return false;
+  if (m_hWnd != hWnd) {  // created but not bound: no use to us
+    ::DestroyWindow(hWnd);
+    return false;
+  }
+  m_bOwnsWindow = true;
+  return true;
+}
+
+bool Window::SubclassDlgItem(UINT nID, HWND parent) {
+  HWND hWnd = ::GetDlgItem(parent, static_cast<int>(nID));
+  if (!hWnd || m_hWnd || FromHandle(hWnd)) return false;
+  m_hWnd = hWnd;  // PreSubclassWindow may look at the window
+  PreSubclassWindow();
+  m_hWnd = nullptr;
+  return Bind(hWnd);
+}
+
+bool Window::DestroyWindow() { return m_hWnd && ::DestroyWindow(m_hWnd); }
+
+bool Window::PreTranslateMessage(MSG&) { return false; }
+
+LRESULT CALLBACK Window::SubclassProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR refData) {
+  auto* self = reinterpret_cast<Window*>(refData);
+  const Message outer = std::exchange(self->m_current, Message{msg, wParam, lParam});
+  LRESULT result = 0;
+  try {
+    result = self->WindowProc(msg, wParam, lParam);
+  } catch (...) {
+    // An unpainted window would ask again at once, under the message box.
+    if (msg == WM_PAINT) ::ValidateRect(hWnd, nullptr);
+    ReportCurrentException();
+  }
+  self->m_current = outer;
+  if (msg == WM_NCDESTROY) {
+    self->Unbind();
+    try {
+      self->PostNcDestroy();  // may delete self
+    } catch (...) {
+      ReportCurrentException();
+    }
+  }
+  return result;
+}
+
+LRESULT Window::WindowProc(UINT, WPARAM, LPARAM) { return Default(); }
+
+LRESULT Window::Default() { return DefaultHandling(m_current.msg, m_current.wParam, m_current.lParam); }
+
+LRESULT Window::DefaultHandling(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND && RouteCommand(wParam, lParam)) return 0;
+  if (IsColorRequest(msg)) {
+    Window* child = FromHandle(reinterpret_cast<HWND>(lParam));
+    if (child && child != this) {
+      if (HBRUSH brush = child->OnReflectedCtlColor(reinterpret_cast<HDC>(wParam), msg))
+        return reinterpret_cast<LRESULT>(brush);
+    }
+  }
+  return CallPreviousProc(msg, wParam, lParam);
+}
+
+LRESULT Window::CallPreviousProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ::DefSubclassProc(m_hWnd, msg, wParam, lParam);
+}
+
+HBRUSH Window::OnReflectedCtlColor(HDC, UINT) { return nullptr; }
+
+bool Window::OnReflectedCommand(UINT) { return false; }
+
+bool Window::RouteCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  UINT code = HIWORD(wParam);
+  if (auto control = reinterpret_cast<HWND>(lParam)) {
+    Window* child = FromHandle(control);
+    if (child && child != this && child->OnReflectedCommand(code)) return true;
+  } else if (code == 1) {
+    code = BN_CLICKED;  // an accelerator runs the same command as the menu item
+  }
+  for (const Command& command : m_commands) {
+    if (command.id == id && command.code == code) {
+      CommandHandler handler = command.handler;  // the table may change while it runs
+      handler();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Window::AddCommand(UINT id, CommandHandler handler, UINT code) {
+  m_commands.push_back({id, code, std::move(handler)});
+}
+
+void Window::AddCommandUpdate(UINT id, UpdateHandler handler) { m_updates.push_back({id, std::move(handler)}); }
+
+bool Window::HasCommandHandler(UINT id) const {
+  for (const Command& command : m_commands)
+    if (command.id == id && command.code == BN_CLICKED) return true;
+  return false;
+}
+
+bool Window::OnUpdateCommand(CmdUI& ui) {
+  for (const CommandUpdate& update : m_updates) {
+    if (update.id == ui.m_nID) {
+      UpdateHandler handler = update.handler;
+      handler(ui);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Window::UpdateDialogControls(Window& target, bool disableIfNoHandler) {
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const int id = ::GetDlgCtrlID(child);
+    if (!HasControlId(id)) continue;
+    CmdUI ui(static_cast<UINT>(id), child);
+    ui.DoUpdate(target, disableIfNoHandler);
+  }
+}
+
+std::wstring Window::GetDlgItemText(int id) const {
+  HWND item = GetDlgItem(id);
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(item)) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(item, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void Window::SetDlgItemText(int id, std::wstring_view text) const {
+  ::SetDlgItemTextW(m_hWnd, id, std::wstring(text).c_str());
+}
+
+CreationHook::CreationHook(Window& window)
+    : m_hHook(::SetWindowsHookExW(WH_CBT, CbtProc, nullptr, ::GetCurrentThreadId())),
+      m_pPrevious(std::exchange(t_pendingWindow, &window)) {}
+
+CreationHook::~CreationHook() {
+  ::UnhookWindowsHookEx(m_hHook);
+  t_pendingWindow = m_pPrevious;
+}
+
+LRESULT CALLBACK CreationHook::CbtProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && t_pendingWindow) {
+    // Only the first window created under the hook: its children are not ours.
+    std::exchange(t_pendingWindow, nullptr)->Bind(reinterpret_cast<HWND>(wParam));
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool PreTranslateThroughWindows(MSG& msg) {
+  for (HWND hWnd = msg.hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
+    if (Window* window = Window::FromHandle(hWnd)) {
+      try {
+        if (window->PreTranslateMessage(msg)) return true;
+      } catch (...) {
+        ReportCurrentException();
+        return true;  // a message whose preparation failed is not dispatched
+      }
+    }
+    if (!(::GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return false;
+}
+
+void ReportCurrentException() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      ShowMessageBox(std::wstring_view(L"メモリが不足しています。"));
+    } catch (const std::exception& e) {
+      ShowMessageBox(std::string_view(e.what()));
+    } catch (...) {
+      ShowMessageBox(std::wstring_view(L"予期しないエラーが発生しました。"));
+    }
+  } catch (...) {
+    // Showing the message failed too (no memory left for its text).
+    ::MessageBoxW(nullptr, L"メモリが不足しています。", nullptr, MB_OK | MB_TASKMODAL);
+  }
+}
+
+}  // namespace win
