@@ -1,5 +1,6 @@
 #include "cli/convert_cli.h"
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <string_view>
@@ -29,13 +30,14 @@ std::filesystem::path FromUtf8(const std::string& s) {
 
 void PrintUsage(std::FILE* f) {
   std::fprintf(f,
-               "Usage: kelvo-convert INPUT.apt [-o OUTPUT.path] [--quiet]\n"
+               "Usage: kelvo-convert INPUT.apt [-o OUTPUT.path] [-j THREADS] [--quiet]\n"
                "\n"
                "Converts an APT cutter-location source file into the VANTREL path import file.\n"
                "The output is replaced all at once: a failed run leaves an earlier file as it was.\n"
                "\n"
                "  -o, --output FILE  where to write the path file (default: vantrel.path in\n"
                "                     %s)\n"
+               "  -j, --threads N    threads to convert with (default: one per core)\n"
                "  -q, --quiet        print nothing on success\n"
                "  -h, --help         show this help\n"
                "  -V, --version      show the version\n"
@@ -65,6 +67,7 @@ int UsageError(std::FILE* err, const std::string& text) {
 int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   std::string input, output;
   bool quiet = false;
+  unsigned threads = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-h" || a == "--help") {
@@ -80,6 +83,13 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     } else if (a == "-o" || a == "--output") {
       if (++i == args.size()) return UsageError(err, "option " + a + " needs a file name");
       output = args[i];
+    } else if (a == "-j" || a == "--threads") {
+      if (++i == args.size()) return UsageError(err, "option " + a + " needs a number");
+      const std::string& n = args[i];
+      const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), threads);
+      if (ec != std::errc() || end != n.data() + n.size() || threads == 0 || threads > 256) {
+        return UsageError(err, "bad thread count " + n);
+      }
     } else if (a.starts_with("--output=")) {
       output = a.substr(9);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -99,7 +109,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   const auto start = std::chrono::steady_clock::now();
   int result;
   try {
-    result = ConvertAptFile(FromUtf8(input), pathFile, ui, &summary);
+    result = ConvertAptFile(FromUtf8(input), pathFile, ui, &summary, threads);
   } catch (const FileError& e) {
     std::fprintf(err, "kelvo-convert: %s: %s\n", input.c_str(), e.what());
     result = kConversionFailed;

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <optional>
+#include <string>
 
 #include "conversion/number_text.h"
 #include "conversion/text_reader.h"
@@ -84,6 +87,11 @@ int SplitArguments(std::string_view text, std::vector<std::string_view>& fields)
   return static_cast<int>(fields.size());
 }
 
+AptReader::AptReader(ToolpathOperation& op) : op_(op) {}
+
+AptReader::AptReader(ToolpathOperation& op, PendingState& pending)
+    : op_(op), pending_(&pending), unitsKnown_(false), feedKnown_(false), axisKnown_(false), rapidKnown_(false) {}
+
 // Tabs becoming spaces and runs of spaces being halved change nothing that
 // the tests below can see (keywords hold no spaces, arguments are trimmed
 // and read as number prefixes), so the line is used as it stands.
@@ -106,12 +114,14 @@ void AptReader::ProcessLine(std::string_view line) {
   if ((found & kUnits) && Contains(line, "INCH")) {
     state_.metricUnits = false;
     state_.lengthScale = kInch;
+    unitsKnown_ = true;
   }
   if (found & kLoadtl) {
     if (!hasArguments) return;
     std::string_view first;
     Fields(arguments).Next(first);
     op_.ToolNumber = ParseInt(first);
+    toolSet_ = true;
   }
   if (found & kSpindl) {
     if (Contains(line, "ON") || Contains(line, "OFF") || !hasArguments) return;
@@ -123,6 +133,7 @@ void AptReader::ProcessLine(std::string_view line) {
       if (speed > 0) break;
     }
     op_.SpindleSpeed = speed;
+    spindleSet_ = true;
   }
   if (found & kFedrat) {
     if (!hasArguments) return;
@@ -133,13 +144,14 @@ void AptReader::ProcessLine(std::string_view line) {
       feed = ParseReal(field);
       if (std::fabs(feed) >= 1e-6) break;
     }
-    double factor;
-    if (Contains(line, "IPM")) factor = kInchFeedFactor;
-    else if (Contains(line, "MMPM")) factor = kMetricFeedFactor;
-    else factor = state_.metricUnits ? kMetricFeedFactor : kInchFeedFactor;
-    state_.currentFeed = feed * factor;
+    if (Contains(line, "IPM")) SetFeed(feed, kInchFeedFactor, true);
+    else if (Contains(line, "MMPM")) SetFeed(feed, kMetricFeedFactor, true);
+    else SetFeed(feed, state_.metricUnits ? kMetricFeedFactor : kInchFeedFactor, unitsKnown_);
   }
-  if (found & kRapid) state_.rapidPending = true;
+  if (found & kRapid) {
+    state_.rapidPending = true;
+    rapidKnown_ = true;
+  }
   if (found & kGoto) {
     if (!hasArguments) return;
     // Missing values read as 0; values after the sixth are ignored.
@@ -170,31 +182,161 @@ bool AptReader::TryPlainGoto(std::string_view arguments) {
   return true;
 }
 
+void AptReader::SetFeed(double value, double factor, bool factorKnown) {
+  feedKnown_ = factorKnown;
+  feedFromRaw_ = !factorKnown;
+  feedRaw_ = value;
+  if (factorKnown) state_.currentFeed = value * factor;
+}
+
 void AptReader::MakePoint(const double (&v)[6]) {
   ToolpathPoint p;
   p.feedMove = state_.rapidPending ? 0 : 1;
   state_.rapidPending = false;
+  if (!rapidKnown_) {
+    pending_->firstPointTakesRapid = true;
+    rapidKnown_ = true;
+  }
   p.x = v[0] * state_.lengthScale;
   p.y = v[1] * state_.lengthScale;
   p.z = v[2] * state_.lengthScale;
+  const std::size_t index = op_.points.size();
+  if (!unitsKnown_) pending_->unscaledPoints = index + 1;
+
   double* axis = state_.lastToolAxis;
   if (!(v[3] == 0.0 && v[4] == 0.0 && v[5] == 0.0)) {
     axis[0] = v[3];
     axis[1] = v[4];
     axis[2] = v[5];
+    axisKnown_ = true;
   }
-  const ToolAngles angles = ComputeToolAngles(axis[0], axis[1], axis[2]);
-  p.a = angles.a;
-  p.b = angles.b;
-  p.c = angles.c;
+  if (axisKnown_) {
+    const ToolAngles angles = ComputeToolAngles(axis[0], axis[1], axis[2]);
+    p.a = angles.a;
+    p.b = angles.b;
+    p.c = angles.c;
+  } else {
+    pending_->inheritedAxisPoints = index + 1;
+  }
+
   p.feed = state_.currentFeed;
+  if (!feedKnown_) {
+    auto& ranges = pending_->feeds;
+    if (!ranges.empty() && ranges.back().end == index && ranges.back().earlierFeed == !feedFromRaw_ &&
+        ranges.back().raw == feedRaw_) {
+      ranges.back().end = index + 1;
+    } else {
+      ranges.push_back({index, index + 1, !feedFromRaw_, feedRaw_});
+    }
+  }
   op_.points.push_back(p);
 }
 
-void ReadAptFile(TextReader& file, ToolpathOperation& op) {
-  AptReader reader(op);
-  std::string_view block;
-  while (file.ReadBlock(block)) ForEachLine(block, [&](std::string_view line) { reader.ProcessLine(line); });
+AptReaderState AptReader::Resolve(const AptReaderState& before) {
+  AptReaderState after = state_;
+  PointList& points = op_.points;
+  const PendingState& pending = *pending_;
+  if (!unitsKnown_) {
+    after.metricUnits = before.metricUnits;
+    after.lengthScale = before.lengthScale;
+  }
+  if (before.lengthScale != 1.0) {  // points before the block's own UNITS, if any
+    for (std::size_t n = 0; n < pending.unscaledPoints; ++n) {
+      ToolpathPoint& p = points[n];
+      p.x = p.x * before.lengthScale;
+      p.y = p.y * before.lengthScale;
+      p.z = p.z * before.lengthScale;
+    }
+  }
+  const double factorBefore = before.metricUnits ? kMetricFeedFactor : kInchFeedFactor;
+  for (const auto& range : pending.feeds) {
+    const double feed = range.earlierFeed ? before.currentFeed : range.raw * factorBefore;
+    for (std::size_t n = range.begin; n < range.end; ++n) points[n].feed = feed;
+  }
+  if (!feedKnown_) after.currentFeed = feedFromRaw_ ? feedRaw_ * factorBefore : before.currentFeed;
+  if (!axisKnown_) {
+    for (int n = 0; n < 3; ++n) after.lastToolAxis[n] = before.lastToolAxis[n];
+  }
+  if (pending.inheritedAxisPoints > 0) {
+    const double* axis = before.lastToolAxis;
+    const ToolAngles angles = ComputeToolAngles(axis[0], axis[1], axis[2]);
+    for (std::size_t n = 0; n < pending.inheritedAxisPoints; ++n) {
+      points[n].a = angles.a;
+      points[n].b = angles.b;
+      points[n].c = angles.c;
+    }
+  }
+  if (pending.firstPointTakesRapid) {
+    points[0].feedMove = before.rapidPending ? 0 : 1;
+  } else if (!rapidKnown_) {
+    after.rapidPending = before.rapidPending;
+  }
+  after.toolNumber = toolSet_ ? op_.ToolNumber : before.toolNumber;
+  after.spindleSpeed = spindleSet_ ? op_.SpindleSpeed : before.spindleSpeed;
+  return after;
+}
+
+namespace {
+
+// Lines of input for one reader in a batch, and what it made of them.
+struct LineBlock {
+  std::string text;
+  ToolpathOperation op;
+  PendingState pending;
+
+  // Fills `text` with whole lines, about `bytes` of them; false at the end of the file.
+  bool Fill(TextReader& file, std::size_t bytes) {
+    text.clear();
+    std::string_view piece;
+    while (text.size() < bytes && file.ReadBlock(piece, bytes - text.size())) text.append(piece);
+    return !text.empty();
+  }
+
+  void Parse(AptReader& reader) const {
+    ForEachLine(text, [&reader](std::string_view line) { reader.ProcessLine(line); });
+  }
+};
+
+}  // namespace
+
+void ReadAptFile(TextReader& file, ToolpathOperation& op, unsigned threads, std::size_t blockBytes) {
+  if (threads <= 1) {
+    AptReader reader(op);
+    std::string_view block;
+    while (file.ReadBlock(block)) ForEachLine(block, [&](std::string_view line) { reader.ProcessLine(line); });
+    return;
+  }
+  AptReaderState state;
+  state.toolNumber = op.ToolNumber;
+  state.spindleSpeed = op.SpindleSpeed;
+  std::vector<LineBlock> batch(threads);
+  for (;;) {
+    std::size_t filled = 0;
+    while (filled < batch.size() && batch[filled].Fill(file, blockBytes)) ++filled;
+    if (filled == 0) break;
+
+    std::vector<std::optional<AptReader>> readers(filled);
+    for (std::size_t n = 0; n < filled; ++n) {
+      batch[n].op = ToolpathOperation();
+      batch[n].pending = PendingState();
+      readers[n].emplace(batch[n].op, batch[n].pending);
+    }
+    {
+      std::vector<std::future<void>> others;
+      for (std::size_t n = 1; n < filled; ++n) {
+        others.push_back(std::async(std::launch::async, [&, n] { batch[n].Parse(*readers[n]); }));
+      }
+      batch[0].Parse(*readers[0]);
+      for (auto& f : others) f.get();
+    }
+    for (std::size_t n = 0; n < filled; ++n) {
+      state = readers[n]->Resolve(state);
+      op.points.append(std::move(batch[n].op.points));
+    }
+    if (filled < batch.size()) break;
+  }
+  op.ToolNumber = state.toolNumber;
+  op.SpindleSpeed = state.spindleSpeed;
 }
 
 }  // namespace kelvo

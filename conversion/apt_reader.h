@@ -13,6 +13,8 @@
 // order, and the comma-separated text after the first slash holds the
 // arguments. Everything else is passed over in silence.
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -29,26 +31,62 @@ struct AptReaderState {
   double currentFeed = 200.0;  // mm/s
   bool rapidPending = false;
   double lastToolAxis[3] = {0.0, 0.0, 1.0};
+  std::int32_t toolNumber = 1;
+  std::int32_t spindleSpeed = 0;
+};
+
+// What a block of lines read without knowing the state before it still owes
+// to that state. The unresolved points come first in the block's list (they
+// are the ones before the block's own UNITS, first tool axis, first point),
+// except feeds, which are listed as ranges.
+struct PendingState {
+  std::size_t unscaledPoints = 0;   // positions still to multiply by the earlier length scale
+  std::size_t inheritedAxisPoints = 0;  // points that use the earlier tool axis
+  bool firstPointTakesRapid = false;    // first point is rapid when a RAPID was pending before
+  struct FeedRange {
+    std::size_t begin, end;
+    bool earlierFeed;  // the feed in effect before; otherwise raw x the earlier units' factor
+    double raw;
+  };
+  std::vector<FeedRange> feeds;
 };
 
 class AptReader {
  public:
-  explicit AptReader(ToolpathOperation& op) : op_(op) {}
+  // Reads from the start of a file, from the initial state.
+  explicit AptReader(ToolpathOperation& op);
+  // Reads a block from the middle of a file, without the state before it;
+  // Resolve() settles the points once that state is known.
+  AptReader(ToolpathOperation& op, PendingState& pending);
 
   void ProcessLine(std::string_view line);
-  const AptReaderState& state() const { return state_; }
+
+  // Settles the block's points and state from the state `before` the block;
+  // returns the state after it.
+  AptReaderState Resolve(const AptReaderState& before);
 
  private:
   bool TryPlainGoto(std::string_view arguments);
   void MakePoint(const double (&values)[6]);
+  void SetFeed(double value, double factor, bool factorKnown);
 
   ToolpathOperation& op_;
   AptReaderState state_;
+  PendingState* pending_ = nullptr;  // null when the state before is known
+  // Which parts of state_ the block has set itself (all, from the start of a file).
+  bool unitsKnown_ = true, feedKnown_ = true, axisKnown_ = true, rapidKnown_ = true;
+  bool toolSet_ = false, spindleSet_ = false;
+  bool feedFromRaw_ = false;  // feed = feedRaw_ x the earlier units' factor
+  double feedRaw_ = 0.0;
 };
 
 // Reads every line of the file into `op` (whose op_id, op_num and ToolNumber
-// the caller has set). Throws FileError on a read failure.
-void ReadAptFile(TextReader& file, ToolpathOperation& op);
+// the caller has set). With more than one thread, blocks of lines are read
+// side by side and their modal state is carried over exactly afterwards: the
+// result is the same as reading line by line. `blockBytes` is the size of
+// those blocks. Throws FileError on a read failure.
+void ReadAptFile(TextReader& file, ToolpathOperation& op, unsigned threads = 1,
+                 std::size_t blockBytes = std::size_t{4} << 20);
 
 // Replaces `fields` by the comma-separated fields of `text` (none for an empty
 // text; an empty field between two commas and after a trailing one) and

@@ -1,5 +1,8 @@
 #include "conversion/conversion_run.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "conversion/apt_reader.h"
 #include "conversion/file_io.h"
 #include "conversion/messages.h"
@@ -10,8 +13,9 @@
 namespace kelvo {
 
 int ConvertAptFile(const std::filesystem::path& aptFile, const std::filesystem::path& pathFile, ConversionUi& ui,
-                   ConversionSummary* summary) {
+                   ConversionSummary* summary, unsigned threads) {
   WaitCursorScope waitCursor(ui);
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   ToolpathOperation op;
   {
     InputFile input;
@@ -23,9 +27,9 @@ int ConvertAptFile(const std::filesystem::path& aptFile, const std::filesystem::
     op.op_num = 1;
     op.ToolNumber = 1;
     TextReader reader(input);
-    ReadAptFile(reader, op);
+    ReadAptFile(reader, op, threads);
   }
-  if (!WritePathFile(op, pathFile)) return kConversionFailed;
+  if (!WritePathFile(op, pathFile, threads)) return kConversionFailed;
   if (summary) {
     summary->toolNumber = op.ToolNumber;
     summary->spindleSpeed = op.SpindleSpeed;

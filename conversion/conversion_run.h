@@ -24,7 +24,8 @@ inline constexpr int kConversionFailed = 1;
 // success and fills `summary`; 1 on failure, after telling `ui` when the APT
 // file cannot be opened. Never creates a folder. A read failure of the APT
 // file raises FileError; the path file is then left as it was.
+// `threads`: how many to read and write with; 0 uses every core.
 int ConvertAptFile(const std::filesystem::path& aptFile, const std::filesystem::path& pathFile, ConversionUi& ui,
-                   ConversionSummary* summary = nullptr);
+                   ConversionSummary* summary = nullptr, unsigned threads = 0);
 
 }  // namespace kelvo

@@ -1,6 +1,10 @@
 #include "conversion/path_writer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,27 +57,55 @@ char* FormatPointLine(const ToolpathPoint& p, char* out) {
   return out;
 }
 
+namespace {
+
+// Text of a run of point lines; grows without clearing memory it will overwrite.
+struct RunText {
+  std::unique_ptr<char[]> data;
+  std::size_t capacity = 0, size = 0;
+
+  void Format(const PointList& points, std::size_t begin, std::size_t end) {
+    size = 0;
+    for (std::size_t n = begin; n < end; ++n) {
+      if (capacity - size < kMaxPointLine) Grow(std::max(2 * capacity, size + 100 * (end - n) + kMaxPointLine));
+      size = static_cast<std::size_t>(FormatPointLine(points[n], data.get() + size) - data.get());
+    }
+  }
+  void Grow(std::size_t wanted) {
+    auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
+    std::memcpy(bigger.get(), data.get(), size);
+    data = std::move(bigger);
+    capacity = wanted;
+  }
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+}  // namespace
+
 void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::string_view)>& sink,
-                    std::size_t chunk) {
+                    std::size_t chunk, unsigned threads) {
   std::string header;
   AppendHeader(op, header);
-  std::vector<char> buffer(chunk + kMaxPointLine);
-  char* out = buffer.data();
   sink(header);
-  char* const limit = buffer.data() + chunk;
-  op.points.ForEachRun([&](const ToolpathPoint* points, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      out = FormatPointLine(points[i], out);
-      if (out >= limit) {
-        sink(std::string_view(buffer.data(), static_cast<std::size_t>(out - buffer.data())));
-        out = buffer.data();
-      }
+  const PointList& points = op.points;
+  // About `chunk` bytes of text per run: a point line is rarely over 100 bytes.
+  const std::size_t run = chunk / 100 + 1;
+  std::vector<RunText> texts(threads > 1 ? threads : 1);
+  for (std::size_t begin = 0; begin < points.size();) {
+    const std::size_t used = std::min(texts.size(), (points.size() - begin + run - 1) / run);
+    std::vector<std::future<void>> others;
+    for (std::size_t n = 1; n < used; ++n) {
+      const std::size_t from = begin + n * run, to = std::min(points.size(), from + run);
+      others.push_back(std::async(std::launch::async, [&texts, &points, n, from, to] { texts[n].Format(points, from, to); }));
     }
-  });
-  if (out != buffer.data()) sink(std::string_view(buffer.data(), static_cast<std::size_t>(out - buffer.data())));
+    texts[0].Format(points, begin, std::min(points.size(), begin + run));
+    for (auto& f : others) f.get();
+    for (std::size_t n = 0; n < used; ++n) sink(texts[n].view());
+    begin = std::min(points.size(), begin + used * run);
+  }
 }
 
-bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path) {
+bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads) {
   // Held open or read-only: fail before anything is written, as opening it would.
   if (!CanReplace(path)) return false;
   std::filesystem::path temporary = path;
@@ -81,7 +113,8 @@ bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& pat
   OutputFile file;
   if (!file.Create(temporary)) return false;
   try {
-    FormatPathFile(op, [&file](std::string_view text) { file.Write(text.data(), text.size()); });
+    FormatPathFile(op, [&file](std::string_view text) { file.Write(text.data(), text.size()); }, std::size_t{1} << 20,
+                   threads);
     file.Commit();
   } catch (const FileError&) {
     file.Close();

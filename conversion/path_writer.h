@@ -21,9 +21,10 @@
 namespace kelvo {
 
 // Formats the whole file, handing out the text in pieces of about `chunk`
-// bytes to `sink` in order.
+// bytes to `sink` in order. With more than one thread, runs of points are
+// formatted side by side; the text is the same.
 void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::string_view)>& sink,
-                    std::size_t chunk = std::size_t{1} << 20);
+                    std::size_t chunk = std::size_t{1} << 20, unsigned threads = 1);
 
 // Formats one point line (with its CR LF) at `out`; returns its end.
 char* FormatPointLine(const ToolpathPoint& p, char* out);
@@ -33,6 +34,6 @@ inline constexpr std::size_t kMaxPointLine = 2 + 7 * (kFixed6MaxChars + 1) + 2;
 // to a temporary file beside it, which replaces `path` only once every byte
 // is on the disk. False, with `path` as it was and no temporary file left,
 // when the file cannot be created or written.
-bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path);
+bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads = 1);
 
 }  // namespace kelvo

@@ -27,16 +27,25 @@ bool TextReader::Fill() {
   return true;
 }
 
-bool TextReader::ReadBlock(std::string_view& block) {
+bool TextReader::ReadBlock(std::string_view& block, std::size_t maxBytes) {
   for (;;) {
     const char* data = buffer_.data();
-    // Search backwards for the last line end in the unread bytes.
-    for (std::size_t i = end_; i > begin_; --i) {
+    // The last line end within maxBytes, or else the first one after it.
+    const std::size_t limit = end_ - begin_ > maxBytes ? begin_ + maxBytes : end_;
+    std::size_t cut = 0;
+    for (std::size_t i = limit; i > begin_; --i) {
       if (data[i - 1] == '\n') {
-        block = std::string_view(data + begin_, i - begin_);
-        begin_ = i;
-        return true;
+        cut = i;
+        break;
       }
+    }
+    if (cut == 0 && limit < end_) {
+      if (const void* nl = std::memchr(data + limit, '\n', end_ - limit)) cut = static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1;
+    }
+    if (cut != 0) {
+      block = std::string_view(data + begin_, cut - begin_);
+      begin_ = cut;
+      return true;
     }
     if (!Fill()) {
       if (begin_ == end_) return false;

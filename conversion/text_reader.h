@@ -7,6 +7,7 @@
 // ANSI code page.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -25,8 +26,9 @@ class TextReader {
   bool ReadLine(std::string_view& line);
 
   // Hands out the next block of whole lines (at least one line, ending with
-  // its line end unless it is the last); false at the end of the file.
-  bool ReadBlock(std::string_view& block);
+  // its line end unless it is the last; no more lines than needed to pass
+  // `maxBytes`); false at the end of the file.
+  bool ReadBlock(std::string_view& block, std::size_t maxBytes = SIZE_MAX);
 
  private:
   bool Fill();  // reads more bytes after the unread ones; false at end of file

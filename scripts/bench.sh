@@ -4,6 +4,7 @@
 #
 #   scripts/bench.sh [POINTS] [RUNS]      (defaults: 2000000 points, 5 runs each)
 #
+# "product" uses every core, "product-1t" one thread (-j 1).
 # Also converts the file with kelvo-convert.exe under Wine when the windows
 # preset has been built, and checks that every output is byte-identical.
 set -eu
@@ -28,10 +29,13 @@ rm -f "$work"/*.times
 i=0
 while [ "$i" -lt "$runs" ]; do
   measure product build/native/cli/kelvo-convert -q "$input" -o "$work/product.path"
+  measure product-1t build/native/cli/kelvo-convert -q -j 1 "$input" -o "$work/product-1t.path"
   measure literal build/native/bench/kelvo-convert-literal "$input" "$work/literal.path"
   i=$((i + 1))
 done
-cmp "$work/product.path" "$work/literal.path" || { echo "product and baseline outputs differ" >&2; exit 1; }
+for out in product product-1t; do
+  cmp "$work/$out.path" "$work/literal.path" || { echo "$out and baseline outputs differ" >&2; exit 1; }
+done
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 report() {
@@ -44,9 +48,13 @@ report() {
 }
 echo "input: $input, $points points, $(awk -v b="$bytes" 'BEGIN {printf "%.1f MB", b / 1e6}'), $runs runs each, $(nproc) cores"
 report product
+report product-1t
 report literal
-awk -v a="$(cut -d' ' -f1 "$work/product.times" | median)" -v b="$(cut -d' ' -f1 "$work/literal.times" | median)" \
-  'BEGIN {printf "ratio: kelvo-convert is %.1fx faster than the literal baseline\n", b / a}'
+literal=$(cut -d' ' -f1 "$work/literal.times" | median)
+for name in product product-1t; do
+  awk -v n="$name" -v a="$(cut -d' ' -f1 "$work/$name.times" | median)" -v b="$literal" \
+    'BEGIN {printf "ratio: %s is %.1fx faster than the literal baseline\n", n, b / a}'
+done
 awk -v p="$points" 'BEGIN {printf "memory bound: %.1f MiB (72 bytes/point + 32 MiB)\n", (72 * p + 32 * 1048576) / 1048576}'
 
 exe=build/windows/cli/kelvo-convert.exe

@@ -1,5 +1,13 @@
 #include "conversion/apt_reader.h"
 
+#include <array>
+#include <cstring>
+#include <filesystem>
+
+#include "conversion/file_io.h"
+#include "conversion/text_reader.h"
+#include "test_files.h"
+
 #include <cmath>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -140,6 +148,65 @@ TEST(SplitArguments, FieldsBetweenCommas) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(SplitArguments(c.text, fields), static_cast<int>(c.fields.size()));
     EXPECT_THAT(std::vector<std::string>(fields.begin(), fields.end()), ::testing::ElementsAreArray(c.fields));
+  }
+}
+
+}  // namespace
+}  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+// Reads `text` line by line, and in tiny blocks side by side, and expects the
+// same operation bit for bit.
+void ExpectBlocksReadAsLines(const std::filesystem::path& file, std::size_t blockBytes) {
+  auto read = [&](unsigned threads) {
+    InputFile input;
+    EXPECT_TRUE(input.Open(file));
+    TextReader reader(input);
+    ToolpathOperation op;
+    op.op_id = op.op_num = op.ToolNumber = 1;
+    ReadAptFile(reader, op, threads, blockBytes);
+    return op;
+  };
+  const ToolpathOperation lines = read(1);
+  const ToolpathOperation blocks = read(3);
+  EXPECT_EQ(blocks.ToolNumber, lines.ToolNumber);
+  EXPECT_EQ(blocks.SpindleSpeed, lines.SpindleSpeed);
+  ASSERT_EQ(blocks.points.size(), lines.points.size());
+  auto bits = [](const ToolpathPoint& p) {
+    std::array<std::uint64_t, 8> b{static_cast<std::uint64_t>(p.feedMove)};
+    const double fields[] = {p.x, p.y, p.z, p.a, p.b, p.c, p.feed};
+    std::memcpy(&b[1], fields, sizeof fields);
+    return b;
+  };
+  for (std::size_t n = 0; n < lines.points.size(); ++n) ASSERT_EQ(bits(blocks.points[n]), bits(lines.points[n])) << "point " << n;
+}
+
+TEST(AptReaderBlocks, ModalStateCarriesAcrossBlocks) {
+  // Every kind of modal state changes near block boundaries for some block size.
+  const char* kText =
+      "RAPID\nGOTO/1,2,3\nFEDRAT/500\nGOTO/4,5,6,0,0,-1\nGOTO/7,8,9\nRAPID\n$$ x\n\nLOADTL/4\nGOTO/1,1,1\n"
+      "UNITS/INCH\nGOTO/2,2,2\nFEDRAT/100\nGOTO/3,3,3,1,0,0\nSPINDL/900,RPM\nRAPID\nFEDRAT/50,MMPM\nGOTO/4\n"
+      "GOTO/5,0,0,0,0,0\nFEDRAT/7\nSPINDL/OFF\nGOTO/6\nLOADTL/8\nGOTO/7,1,1,0,1,0\nRAPID\n";
+  test::TempDir dir;
+  std::string text;
+  for (int n = 0; n < 3; ++n) text += kText;
+  test::WriteBytes(dir / "modal.apt", text);
+  test::WriteBytes(dir / "inch-late.apt", std::string("FEDRAT/300\nGOTO/1,2,3\n") + text);
+  for (std::size_t bytes : {1, 7, 16, 33, 100}) {
+    SCOPED_TRACE(bytes);
+    ExpectBlocksReadAsLines(dir / "modal.apt", bytes);
+    ExpectBlocksReadAsLines(dir / "inch-late.apt", bytes);
+  }
+}
+
+TEST(AptReaderBlocks, RealWorldFilesReadTheSameInBlocks) {
+  const auto corpus = test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no sample folder beside this checkout";
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ExpectBlocksReadAsLines(entry.path(), 4096);
   }
 }
 
