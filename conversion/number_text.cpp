@@ -81,9 +81,11 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Writes v (below 10^12) without leading zeros, straight into place.
 char* WriteUnsigned(std::uint64_t v, char* out) {
-  char buf[20];
-  char* p = buf + sizeof buf;
+  int digits = 1;
+  for (std::uint64_t limit = 10; digits < 12 && v >= limit; limit *= 10) ++digits;
+  char* p = out + digits;
   while (v >= 100) {
     const auto r = static_cast<unsigned>(v % 100);
     v /= 100;
@@ -91,14 +93,11 @@ char* WriteUnsigned(std::uint64_t v, char* out) {
     std::memcpy(p, kDigitPairs + 2 * r, 2);
   }
   if (v >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * v, 2);
+    std::memcpy(p - 2, kDigitPairs + 2 * v, 2);
   } else {
-    *--p = static_cast<char>('0' + v);
+    p[-1] = static_cast<char>('0' + v);
   }
-  const auto n = static_cast<std::size_t>(buf + sizeof buf - p);
-  std::memcpy(out, p, n);
-  return out + n;
+  return out + digits;
 }
 
 char* WriteSixDigits(unsigned v, char* out) {
