@@ -1,0 +1,64 @@
+#include "qor/mfc/dialog_geometry.h"
+
+#include <cstddef>
+
+namespace qor::mfc {
+
+Rect AnchorRect(Rect r, unsigned anchors, int dx, int dy, const Rect& client) {
+  if (anchors & ANCHOR_SIZE_H) {
+    r.right += dx;
+  } else if (anchors & ANCHOR_MOVE_H) {
+    r = r.Offset(dx, 0);
+  } else if (anchors & ANCHOR_CENTER_H) {
+    r = r.Offset((client.left + client.right) / 2 - (r.left + r.right) / 2, 0);
+  }
+  if (anchors & ANCHOR_SIZE_V) {
+    r.bottom += dy;
+  } else if (anchors & ANCHOR_MOVE_V) {
+    r = r.Offset(0, dy);
+  } else if (anchors & ANCHOR_CENTER_V) {
+    r = r.Offset(0, (client.top + client.bottom) / 2 - (r.top + r.bottom) / 2);
+  }
+  return r;
+}
+
+std::vector<BackgroundBlit> BackgroundBlits(int mode, int clientWidth, int clientHeight, int bitmapWidth,
+                                           int bitmapHeight) {
+  if (bitmapWidth <= 0 || bitmapHeight <= 0) return {};
+  switch (mode) {
+    case BG_TOPLEFT:
+    case 4:
+      return {{0, 0, clientWidth, clientHeight, false}};
+    case BG_TILE: {
+      std::vector<BackgroundBlit> blits;
+      for (int y = 0; y < clientHeight; y += bitmapHeight)
+        for (int x = 0; x < clientWidth; x += bitmapWidth) blits.push_back({x, y, clientWidth, clientHeight, false});
+      return blits;
+    }
+    case BG_CENTER:
+      return {{(clientWidth - bitmapWidth) / 2, (clientHeight - bitmapHeight) / 2, clientWidth, clientHeight, false}};
+    case BG_STRETCH:
+      return {{0, 0, clientWidth, clientHeight, true}};
+    default:
+      return {};
+  }
+}
+
+Rect GripArea(const Rect& client, int gripWidth, int gripHeight) {
+  return {client.right - gripWidth, client.bottom - gripHeight, client.right, client.bottom};
+}
+
+std::array<GripDot, 6> GripDots(const Rect& client) {
+  const Rect square{client.right - 3, client.bottom - 3, client.right - 1, client.bottom - 1};
+  std::array<GripDot, 6> dots;
+  std::size_t n = 0;
+  for (int column = 0; column < 3; ++column) {
+    for (int row = 0; row <= 2 - column; ++row) {
+      const Rect light = square.Offset(-4 * column, -4 * row);
+      dots[n++] = {light, light.Offset(-1, -1)};
+    }
+  }
+  return dots;
+}
+
+}  // namespace qor::mfc
