@@ -43,10 +43,13 @@ namespace detail {
 inline void CloseKernelHandle(HANDLE h) { ::CloseHandle(h); }
 inline void CloseRegKey(HKEY h) { ::RegCloseKey(h); }
 inline void DeleteGdiObject(HGDIOBJ h) { ::DeleteObject(h); }
+inline void FreeLocal(LPWSTR* p) { ::LocalFree(p); }
 }  // namespace detail
 
 using UniqueHandleKernel = UniqueHandle<HANDLE, decltype(&detail::CloseKernelHandle), &detail::CloseKernelHandle>;
 using UniqueHkey = UniqueHandle<HKEY, decltype(&detail::CloseRegKey), &detail::CloseRegKey>;
+// The argument array of CommandLineToArgvW.
+using UniqueArgv = UniqueHandle<LPWSTR*, decltype(&detail::FreeLocal), &detail::FreeLocal>;
 using UniqueHbrush = UniqueHandle<HBRUSH, void (*)(HBRUSH), [](HBRUSH h) { detail::DeleteGdiObject(h); }>;
 using UniqueHbitmap = UniqueHandle<HBITMAP, void (*)(HBITMAP), [](HBITMAP h) { detail::DeleteGdiObject(h); }>;
 using UniqueHfont = UniqueHandle<HFONT, void (*)(HFONT), [](HFONT h) { detail::DeleteGdiObject(h); }>;

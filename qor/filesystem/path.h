@@ -14,11 +14,12 @@ class Path {
 
 #ifdef _WIN32
   // The full file name of a loaded module (the executable for the
-  // application's instance handle); empty when it does not fit MAX_PATH.
+  // application's instance handle, or for null); empty on failure.
   static Path ModuleFile(void* hModule);
-  // The process's current directory; empty when it does not fit MAX_PATH.
+  // The process's current directory; empty on failure.
   static Path CurrentDirectory();
-  // A value of HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders.
+  // A value of HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders
+  // (up to 269 characters, whatever its registry type); empty when absent.
   static Path ShellFolder(const std::wstring& valueName);
   // The machine-wide documents folder, without trailing separators.
   static Path CommonDocuments();

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "qor/filesystem/path.h"
+#include "qor/filesystem/tests/scratch_folder.h"
+
+namespace qor::filesystem {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RemoveFile, RemovesAFile) {
+  const ScratchFolder folder;
+  const fs::path file = folder.AddFile("model.stl");
+  EXPECT_FALSE(RemoveFile(file.wstring()));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(RemoveFile, NothingThereIsNoFailure) {
+  const ScratchFolder folder;
+  struct Case {
+    const char* name;
+    fs::path path;
+  };
+  const Case cases[] = {
+      {"MissingFile", folder.Path() / "missing.stl"},
+      {"MissingFolderOnTheWay", folder.Path() / "no" / "such" / "file.stl"},
+      {"Empty", fs::path()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(RemoveFile(c.path.wstring()));
+  }
+}
+
+TEST(RemoveFile, RemovesAnEmptyFolder) {
+  const ScratchFolder folder;
+  const fs::path empty = folder.Path() / "empty";
+  fs::create_directory(empty);
+  EXPECT_FALSE(RemoveFile(empty.wstring()));
+  EXPECT_FALSE(fs::exists(empty));
+}
+
+TEST(RemoveFile, NonEmptyFolderIsAFailureAndKeepsItsContents) {
+  const ScratchFolder folder;
+  const fs::path file = folder.AddFile("TOOLS/T_1.stl");
+  EXPECT_TRUE(RemoveFile((folder.Path() / "TOOLS").wstring()));
+  EXPECT_TRUE(fs::exists(file));
+}
+
+}  // namespace
+}  // namespace qor::filesystem

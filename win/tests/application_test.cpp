@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "win/application.h"
+#include "win/unique_handle.h"
+
+namespace win {
+namespace {
+
+TEST(Application, CurrentIsTheLivingObject) {
+  EXPECT_EQ(Application::Current(), nullptr);
+  {
+    Application app;
+    EXPECT_EQ(Application::Current(), &app);
+    EXPECT_EQ(app.InstanceHandle(), ::GetModuleHandleW(nullptr));
+  }
+  EXPECT_EQ(Application::Current(), nullptr);
+}
+
+TEST(Application, DisplayNameIsTheExecutableStem) {
+  const Application app;
+  EXPECT_EQ(::lstrcmpiW(app.DisplayName().c_str(), L"win_tests"), 0);
+}
+
+TEST(Application, CommandLineKeepsTheFirstArgumentThatIsNoSwitch) {
+  struct Case {
+    const char* name;
+    std::wstring commandLine;
+    std::wstring fileName;
+  };
+  const Case cases[] = {
+      {"NoArguments", L"Kelvo.exe", L""},
+      {"OnePlainArgument", L"Kelvo.exe C:\\cam\\part.apt", L"C:\\cam\\part.apt"},
+      {"QuotedWithBlanks", L"\"C:\\Program Files\\Kelvo.exe\" \"C:\\my cam\\a b.apt\"", L"C:\\my cam\\a b.apt"},
+      {"SlashSwitchOnly", L"Kelvo.exe /dde", L""},
+      {"HyphenSwitchOnly", L"Kelvo.exe -x", L""},
+      {"SwitchBeforeFile", L"Kelvo.exe /s C:\\a.apt", L"C:\\a.apt"},
+      {"FirstOfTwo", L"Kelvo.exe first.apt second.apt", L"first.apt"},
+      {"ProgramNameIsNoArgument", L"\"C:\\a b\\Kelvo.exe\"", L""},
+      {"JapaneseName", L"Kelvo.exe \"C:\\加工\\部品.apt\"", L"C:\\加工\\部品.apt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Application::ParseCommandLineText(c.commandLine).m_strFileName, c.fileName);
+  }
+}
+
+// Each test works under its own registry key and removes it afterwards.
+class Profile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_key = L"QorProfileTest" + std::to_wstring(::GetCurrentProcessId());
+    m_app.SetRegistryKey(m_key);
+    m_app.SetProfileName(L"Kelvo2");
+  }
+  void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + m_key).c_str()); }
+
+  std::wstring SectionPath(const std::wstring& section) const {
+    return L"Software\\" + m_key + L"\\Kelvo2\\" + section;
+  }
+  bool KeyExists(const std::wstring& path) const {
+    UniqueHkey key;
+    return ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+  }
+  // The raw value as the registry holds it: type and bytes.
+  std::pair<DWORD, std::vector<BYTE>> RawValue(const std::wstring& section, const std::wstring& entry) const {
+    DWORD type = 0;
+    std::vector<BYTE> data(512);
+    DWORD size = static_cast<DWORD>(data.size());
+    if (::RegGetValueW(HKEY_CURRENT_USER, SectionPath(section).c_str(), entry.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
+                       &type, data.data(), &size) != ERROR_SUCCESS)
+      return {REG_NONE, {}};
+    data.resize(size);
+    return {type, data};
+  }
+  void WriteRaw(const std::wstring& section, const std::wstring& entry, DWORD type, const void* data, DWORD size) {
+    UniqueHkey key;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(section).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                key.put(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExW(key.get(), entry.c_str(), 0, type, static_cast<const BYTE*>(data), size),
+              ERROR_SUCCESS);
+  }
+
+  Application m_app;
+  std::wstring m_key;
+};
+
+TEST_F(Profile, SetRegistryKeyNamesTheProfileAfterTheProgram) {
+  Application app;
+  EXPECT_TRUE(app.RegistryKey().empty());
+  app.SetRegistryKey(L"Torvix");
+  EXPECT_EQ(app.RegistryKey(), L"Torvix");
+  EXPECT_EQ(app.ProfileName(), app.DisplayName());
+}
+
+TEST_F(Profile, IntegerIsADwordUnderKeyProfileAndSection) {
+  ASSERT_TRUE(m_app.WriteProfileInt(L"DialogData", L"Dialog:102:TopMost", -5));
+  const auto [type, data] = RawValue(L"DialogData", L"Dialog:102:TopMost");
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  const std::vector<BYTE> minusFive = {0xFB, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(data, minusFive);
+  EXPECT_EQ(m_app.GetProfileInt(L"DialogData", L"Dialog:102:TopMost", 7), -5);
+}
+
+TEST_F(Profile, TextIsAStringUnderKeyProfileAndSection) {
+  const std::wstring placement = L"flags(1),showCmd(0),ptMin(-1,-1),ptMax(-1,-1),rcNormal(100,400,50,300)";
+  ASSERT_TRUE(m_app.WriteProfileString(L"WindowPlacement", L"Dialog:102", placement));
+  const auto [type, data] = RawValue(L"WindowPlacement", L"Dialog:102");
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(data.data())), placement);
+  EXPECT_EQ(m_app.GetProfileString(L"WindowPlacement", L"Dialog:102"), placement);
+
+  ASSERT_TRUE(m_app.WriteProfileString(L"DialogData", L"名前", L"加工データ"));
+  EXPECT_EQ(m_app.GetProfileString(L"DialogData", L"名前"), L"加工データ");
+  ASSERT_TRUE(m_app.WriteProfileString(L"DialogData", L"Empty", L""));
+  EXPECT_EQ(m_app.GetProfileString(L"DialogData", L"Empty", L"default"), L"");
+}
+
+TEST_F(Profile, MissingEntriesGiveTheDefaultAndCreateNothing) {
+  EXPECT_EQ(m_app.GetProfileInt(L"WindowPlacement", L"Dialog:102", 42), 42);
+  EXPECT_EQ(m_app.GetProfileString(L"WindowPlacement", L"Dialog:102"), L"");
+  EXPECT_EQ(m_app.GetProfileString(L"WindowPlacement", L"Dialog:102", L"fallback"), L"fallback");
+  EXPECT_FALSE(KeyExists(L"Software\\" + m_key));
+
+  ASSERT_TRUE(m_app.WriteProfileInt(L"DialogData", L"Other", 1));
+  EXPECT_EQ(m_app.GetProfileInt(L"DialogData", L"Missing", -1), -1);
+}
+
+TEST_F(Profile, EntriesOfAnotherTypeReadAsMissing) {
+  const wchar_t text[] = L"12";
+  WriteRaw(L"DialogData", L"Text", REG_SZ, text, sizeof text);
+  const DWORD number = 12;
+  WriteRaw(L"DialogData", L"Number", REG_DWORD, &number, sizeof number);
+  EXPECT_EQ(m_app.GetProfileInt(L"DialogData", L"Text", -1), -1);
+  EXPECT_EQ(m_app.GetProfileString(L"DialogData", L"Number", L"none"), L"none");
+}
+
+TEST_F(Profile, StoredTextWithoutTerminatorReadsToItsEnd) {
+  const wchar_t text[] = {L'a', L'b', L'c'};
+  WriteRaw(L"DialogData", L"Raw", REG_SZ, text, sizeof text);
+  EXPECT_EQ(m_app.GetProfileString(L"DialogData", L"Raw"), L"abc");
+}
+
+TEST_F(Profile, WithoutRegistryKeyNothingIsStored) {
+  Application app;
+  app.SetProfileName(m_key);
+  EXPECT_FALSE(app.WriteProfileInt(L"DialogData", L"Value", 1));
+  EXPECT_FALSE(app.WriteProfileString(L"DialogData", L"Text", L"x"));
+  EXPECT_EQ(app.GetProfileInt(L"DialogData", L"Value", 9), 9);
+  EXPECT_EQ(app.GetProfileString(L"DialogData", L"Text", L"d"), L"d");
+  EXPECT_FALSE(KeyExists(L"Software\\" + m_key));
+}
+
+TEST(Application, WaitCursorShowsUntilTheLastEnd) {
+  Application app;
+  const HCURSOR hCross = ::LoadCursorW(nullptr, IDC_CROSS);
+  const HCURSOR hWait = ::LoadCursorW(nullptr, IDC_WAIT);
+  ::SetCursor(hCross);
+  app.BeginWaitCursor();
+  EXPECT_EQ(::GetCursor(), hWait);
+  app.BeginWaitCursor();
+  app.EndWaitCursor();
+  EXPECT_EQ(::GetCursor(), hWait) << "an inner end leaves the outer wait showing";
+  EXPECT_TRUE(app.IsWaitCursorShown());
+  app.EndWaitCursor();
+  EXPECT_EQ(::GetCursor(), hCross);
+  EXPECT_FALSE(app.IsWaitCursorShown());
+  app.EndWaitCursor();  // one end too many changes nothing
+  EXPECT_EQ(::GetCursor(), hCross);
+}
+
+// Records the order of the lifecycle calls.
+class RecordingApp : public Application {
+ public:
+  explicit RecordingApp(bool runLoop) : m_bRunLoop(runLoop) {}
+  bool InitInstance() override {
+    m_calls += L"init;";
+    if (m_bRunLoop) ::PostQuitMessage(7);
+    return m_bRunLoop;
+  }
+  int ExitInstance() override {
+    m_calls += L"exit;";
+    return Application::ExitInstance();
+  }
+  std::wstring m_calls;
+
+ private:
+  bool m_bRunLoop;
+};
+
+TEST(RunApplication, EndsAfterInitInstanceReturnsFalse) {
+  RecordingApp app(false);
+  EXPECT_EQ(RunApplication(::GetModuleHandleW(nullptr)), 0);
+  EXPECT_EQ(app.m_calls, L"init;exit;");
+}
+
+TEST(RunApplication, MessageLoopRunsUntilQuitAndReturnsItsCode) {
+  RecordingApp app(true);
+  EXPECT_EQ(RunApplication(::GetModuleHandleW(nullptr)), 7);
+  EXPECT_EQ(app.m_calls, L"init;exit;");
+}
+
+TEST(RunApplication, WithoutApplicationObjectFails) { EXPECT_EQ(RunApplication(::GetModuleHandleW(nullptr)), 1); }
+
+}  // namespace
+}  // namespace win

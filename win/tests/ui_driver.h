@@ -1,0 +1,122 @@
+#pragma once
+// Drives the tests' windows as a user would: real key presses (SendInput)
+// and button clicks from a thread of its own, while the test's thread runs
+// the dialog's message loop. The user's thread only looks at windows through
+// Win32 calls; the test checks the objects once the dialog has returned.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace win::testing {
+
+// Polls until done() holds; false when it still does not after ten seconds
+// (a hung dialog fails the test instead of hanging it).
+inline bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+inline void SendKey(WORD vk, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  ::SendInput(1, &input, sizeof input);
+}
+
+// Presses and releases each key in turn.
+inline void PressKeys(std::initializer_list<WORD> keys) {
+  for (WORD vk : keys) {
+    SendKey(vk, false);
+    SendKey(vk, true);
+  }
+}
+
+// Holds modifier down while pressing key (Shift+Tab).
+inline void PressChord(WORD modifier, WORD key) {
+  SendKey(modifier, false);
+  PressKeys({key});
+  SendKey(modifier, true);
+}
+
+inline void TypeText(std::wstring_view text) {
+  for (wchar_t c : text) {
+    INPUT input[2]{};
+    for (int i = 0; i < 2; ++i) {
+      input[i].type = INPUT_KEYBOARD;
+      input[i].ki.wScan = c;
+      input[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
+    }
+    ::SendInput(2, input, sizeof input[0]);
+  }
+}
+
+inline std::wstring WindowText(HWND hWnd) {
+  wchar_t buffer[1024] = {};
+  ::GetWindowTextW(hWnd, buffer, 1024);
+  return buffer;
+}
+
+inline std::wstring ClassName(HWND hWnd) {
+  wchar_t buffer[64] = {};
+  ::GetClassNameW(hWnd, buffer, 64);
+  return buffer;
+}
+
+// The first visible top-level dialog of thread that is not `other`.
+inline HWND FindDialogOf(DWORD thread, HWND other = nullptr) {
+  struct Search {
+    HWND other;
+    HWND found;
+  } search{other, nullptr};
+  ::EnumThreadWindows(
+      thread,
+      [](HWND hWnd, LPARAM p) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(p);
+        if (hWnd == s.other || !::IsWindowVisible(hWnd) || ClassName(hWnd) != L"#32770") return TRUE;
+        s.found = hWnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The texts of a message box's static controls, joined by newlines.
+inline std::wstring MessageBoxText(HWND box) {
+  std::wstring text;
+  ::EnumChildWindows(
+      box,
+      [](HWND child, LPARAM p) -> BOOL {
+        if (ClassName(child) == L"Static" && ::IsWindowVisible(child)) {
+          auto& t = *reinterpret_cast<std::wstring*>(p);
+          const std::wstring part = WindowText(child);
+          if (!part.empty()) t += (t.empty() ? L"" : L"\n") + part;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+// Runs user on a thread of its own; the caller runs the UI and then get()s.
+template <class F>
+auto AsUser(F user) {
+  return std::async(std::launch::async, std::move(user));
+}
+
+// Clicks a button like the mouse does, from any thread.
+inline void Click(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
+
+}  // namespace win::testing
