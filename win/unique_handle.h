@@ -42,7 +42,10 @@ class UniqueHandle {
 namespace detail {
 inline void CloseKernelHandle(HANDLE h) { ::CloseHandle(h); }
 inline void CloseRegKey(HKEY h) { ::RegCloseKey(h); }
-inline void DeleteGdiObject(HGDIOBJ h) { ::DeleteObject(h); }
+template <class T>
+void DeleteGdiObject(T h) {
+  ::DeleteObject(h);
+}
 inline void FreeLocal(LPWSTR* p) { ::LocalFree(p); }
 }  // namespace detail
 
@@ -50,8 +53,8 @@ using UniqueHandleKernel = UniqueHandle<HANDLE, decltype(&detail::CloseKernelHan
 using UniqueHkey = UniqueHandle<HKEY, decltype(&detail::CloseRegKey), &detail::CloseRegKey>;
 // The argument array of CommandLineToArgvW.
 using UniqueArgv = UniqueHandle<LPWSTR*, decltype(&detail::FreeLocal), &detail::FreeLocal>;
-using UniqueHbrush = UniqueHandle<HBRUSH, void (*)(HBRUSH), [](HBRUSH h) { detail::DeleteGdiObject(h); }>;
-using UniqueHbitmap = UniqueHandle<HBITMAP, void (*)(HBITMAP), [](HBITMAP h) { detail::DeleteGdiObject(h); }>;
-using UniqueHfont = UniqueHandle<HFONT, void (*)(HFONT), [](HFONT h) { detail::DeleteGdiObject(h); }>;
+using UniqueHbrush = UniqueHandle<HBRUSH, decltype(&detail::DeleteGdiObject<HBRUSH>), &detail::DeleteGdiObject<HBRUSH>>;
+using UniqueHbitmap = UniqueHandle<HBITMAP, decltype(&detail::DeleteGdiObject<HBITMAP>), &detail::DeleteGdiObject<HBITMAP>>;
+using UniqueHfont = UniqueHandle<HFONT, decltype(&detail::DeleteGdiObject<HFONT>), &detail::DeleteGdiObject<HFONT>>;
 
 }  // namespace win
