@@ -1,9 +1,11 @@
 #include "conversion/conversion_run.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "conversion/apt_reader.h"
+#include "conversion/code_page.h"
 #include "conversion/file_io.h"
 #include "conversion/messages.h"
 #include "conversion/path_writer.h"
@@ -26,7 +28,8 @@ int ConvertAptFile(const std::filesystem::path& aptFile, const std::filesystem::
     op.op_id = 1;
     op.op_num = 1;
     op.ToolNumber = 1;
-    TextReader reader(input);
+    const std::optional<LeadByteTable> doubleByte = AnsiCodePageLeadBytes();
+    TextReader reader(input, doubleByte ? &*doubleByte : nullptr);
     ReadAptFile(reader, op, threads);
   }
   if (!WritePathFile(op, pathFile, threads)) return kConversionFailed;

@@ -36,7 +36,8 @@ double OutOfRangeValue(const char* p, const char* end, bool negative) {
     for (; p < end && IsDigit(*p); ++p) e = e < 100000000 ? e * 10 + (*p - '0') : e;
     magnitude += expNegative ? -e : e;
   }
-  const double v = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  // Too large clamps to the largest finite value: "inf" has no place in a path file.
+  const double v = magnitude > 0 ? std::numeric_limits<double>::max() : 0.0;
   return negative ? -v : v;
 }
 

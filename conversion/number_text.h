@@ -12,8 +12,8 @@ namespace kelvo {
 
 // Value of the longest numeric prefix after leading white space (optional
 // sign, digits, decimal point, exponent), correctly rounded; 0 when the text
-// does not begin with a number. Overflow gives +-infinity and underflow
-// +-0, as the C library's conversion does.
+// does not begin with a number. A value beyond the double range clamps to
+// the largest finite one; one too small for it gives +-0.
 double ParseReal(std::string_view text);
 
 // Fast path of ParseReal for the plain decimals CAM systems write

@@ -17,6 +17,7 @@ bool TextReader::Fill() {
     eof_ = true;
     return false;
   }
+  if (doubleByte_) MaskDoubleByteCharacters(buffer_.data() + end_, buffer_.data() + end_ + n, *doubleByte_, pendingLead_);
   // Ctrl-Z ends the file: nothing after it is read.
   if (const void* z = std::memchr(buffer_.data() + end_, 0x1A, n)) {
     end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buffer_.data());

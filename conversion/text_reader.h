@@ -3,14 +3,16 @@
 // with: CR LF or a lone LF ends a line (a lone CR stays in the text), a
 // Ctrl-Z byte ends the file, a last line without a line end still counts, and
 // lines have no length limit. Lines are handed out as views of the file's
-// bytes; every byte the reader acts on is ASCII, which reads the same in any
-// ANSI code page.
+// bytes; every byte the reader acts on is ASCII. Under a double-byte ANSI
+// code page the second bytes of its characters are masked first, so that
+// ASCII bytes stand for ASCII characters only.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "conversion/code_page.h"
 #include "conversion/file_io.h"
 
 namespace kelvo {
@@ -19,7 +21,8 @@ class TextReader {
  public:
   static constexpr std::size_t kChunk = std::size_t{1} << 20;
 
-  explicit TextReader(InputFile& file) : file_(file), buffer_(kChunk) {}
+  explicit TextReader(InputFile& file, const LeadByteTable* doubleByte = nullptr)
+      : file_(file), buffer_(kChunk), doubleByte_(doubleByte) {}
 
   // The next line without its line end; false at the end of the file.
   // The view lasts until the next call. Throws FileError on a read failure.
@@ -37,6 +40,8 @@ class TextReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool eof_ = false;
+  const LeadByteTable* doubleByte_;
+  bool pendingLead_ = false;
 };
 
 // Splits a block from ReadBlock into lines with the same rules as ReadLine.

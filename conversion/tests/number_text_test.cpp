@@ -44,10 +44,11 @@ TEST(ParseReal, LongestNumericPrefix) {
   }
 }
 
-TEST(ParseReal, NegativeZeroAndRangeLimitsAsTheCLibrary) {
+TEST(ParseReal, NegativeZeroAndRangeLimits) {
   EXPECT_TRUE(std::signbit(ParseReal("-0")));
-  EXPECT_EQ(ParseReal("1e999"), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(ParseReal("-123456e400"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(ParseReal("1e999"), std::numeric_limits<double>::max());
+  EXPECT_EQ(ParseReal("-123456e400"), -std::numeric_limits<double>::max());
+  EXPECT_EQ(ParseReal(std::string(400, '9')), std::numeric_limits<double>::max());
   EXPECT_EQ(ParseReal("1e-999"), 0.0);
   EXPECT_TRUE(std::signbit(ParseReal("-0.0001e-400")));
   EXPECT_EQ(ParseReal("4.9406564584124654e-324"), std::numeric_limits<double>::denorm_min());
