@@ -203,6 +203,53 @@ TEST(RunApplication, MessageLoopRunsUntilQuitAndReturnsItsCode) {
   EXPECT_EQ(app.m_calls, L"init;exit;");
 }
 
+// A modeless dialog with two edit fields (IDs 1 and 2), built in memory.
+std::vector<WORD> TwoEditDialogTemplate() {
+  std::vector<WORD> t;
+  auto dword = [&t](DWORD v) {
+    t.push_back(LOWORD(v));
+    t.push_back(HIWORD(v));
+  };
+  dword(WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SETFONT);
+  dword(0);
+  t.insert(t.end(), {2, 0, 0, 120, 60, 0, 0, 0});  // items, x, y, cx, cy, no menu, class, title
+  t.push_back(8);                                  // font size and name
+  for (wchar_t c : std::wstring(L"MS Shell Dlg")) t.push_back(c);
+  t.push_back(0);
+  for (const WORD id : {WORD{1}, WORD{2}}) {
+    if (t.size() % 2) t.push_back(0);  // items are DWORD-aligned
+    dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER);
+    dword(0);
+    t.insert(t.end(), {5, static_cast<WORD>(5 + 20 * (id - 1)), 100, 14, id, 0xFFFF, 0x0081, 0, 0});
+  }
+  return t;
+}
+
+// Presses Tab in the first field of a modeless dialog and ends the loop.
+class ModelessApp : public Application {
+ public:
+  bool InitInstance() override {
+    const auto dialogTemplate = TwoEditDialogTemplate();
+    m_hDialog = ::CreateDialogIndirectW(m_hInstance, reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()),
+                                        nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; });
+    if (m_hDialog == nullptr) return false;
+    ::SetActiveWindow(m_hDialog);
+    ::SetFocus(::GetDlgItem(m_hDialog, 1));
+    ::PostMessageW(::GetDlgItem(m_hDialog, 1), WM_KEYDOWN, VK_TAB, 0);
+    ::PostQuitMessage(0);
+    return true;
+  }
+  HWND m_hDialog = nullptr;
+};
+
+TEST(RunApplication, MessageLoopLetsModelessDialogsHandleTheirKeys) {
+  ModelessApp app;
+  EXPECT_EQ(RunApplication(::GetModuleHandleW(nullptr)), 0);
+  ASSERT_NE(app.m_hDialog, nullptr);
+  EXPECT_EQ(::GetFocus(), ::GetDlgItem(app.m_hDialog, 2)) << "Tab moved to the next field";
+  ::DestroyWindow(app.m_hDialog);
+}
+
 TEST(RunApplication, WithoutApplicationObjectFails) { EXPECT_EQ(RunApplication(::GetModuleHandleW(nullptr)), 1); }
 
 }  // namespace
