@@ -12,14 +12,21 @@
 namespace win {
 namespace {
 
-// Our one subclass ID: GetWindowSubclass with it finds the bound object.
 constexpr UINT_PTR kSubclassId = 0x4B57;  // "KW"
+// The window property that leads from a window to its bound object.
+constexpr const wchar_t* kObjectProperty = L"kelvo.win.Window";
 
 thread_local Window* t_pendingWindow = nullptr;
 
 bool IsColorRequest(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
 
 bool HasControlId(int id) { return id != 0 && id != -1 && id != 0xFFFF; }
+
+// Only controls that send commands are disabled for want of a handler.
+bool SendsCommands(HWND control) {
+  const LRESULT code = ::SendMessageW(control, WM_GETDLGCODE, 0, 0);
+  return (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
 
 }  // namespace
 
@@ -32,19 +39,22 @@ Window::~Window() {
 }
 
 Window* Window::FromHandle(HWND hWnd) {
-  DWORD_PTR ref = 0;
-  if (!hWnd || !::GetWindowSubclass(hWnd, SubclassProc, kSubclassId, &ref)) return nullptr;
-  return reinterpret_cast<Window*>(ref);
+  return hWnd ? static_cast<Window*>(::GetPropW(hWnd, kObjectProperty)) : nullptr;
 }
 
 bool Window::Bind(HWND hWnd) {
-  if (!::SetWindowSubclass(hWnd, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) return false;
+  if (!::SetPropW(hWnd, kObjectProperty, this)) return false;
+  if (!::SetWindowSubclass(hWnd, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
+    ::RemovePropW(hWnd, kObjectProperty);
+    return false;
+  }
   m_hWnd = hWnd;
   return true;
 }
 
 void Window::Unbind() {
   ::RemoveWindowSubclass(m_hWnd, SubclassProc, kSubclassId);
+  ::RemovePropW(m_hWnd, kObjectProperty);
   m_hWnd = nullptr;
   m_bOwnsWindow = false;
 }
@@ -175,7 +185,7 @@ void Window::UpdateDialogControls(Window& target, bool disableIfNoHandler) {
     const int id = ::GetDlgCtrlID(child);
     if (!HasControlId(id)) continue;
     CmdUI ui(static_cast<UINT>(id), child);
-    ui.DoUpdate(target, disableIfNoHandler);
+    ui.DoUpdate(target, disableIfNoHandler && SendsCommands(child));
   }
 }
 

@@ -2,7 +2,7 @@
 // Window objects bound to HWNDs, and how messages reach them.
 //
 // A Window is bound to one HWND at a time, by subclassing (comctl32's
-// SetWindowSubclass): windows it creates are bound before their first message
+// SetWindowSubclass) and a window property that FromHandle reads: windows it creates are bound before their first message
 // (WM_NCCREATE), existing children through SubclassDlgItem. Every message of a
 // bound window goes to the virtual WindowProc. A class built on the layer
 // overrides WindowProc with one switch over the messages it handles and hands
@@ -71,7 +71,7 @@ class Window {
   // Runs the update handler for ui's ID; false when there is none.
   bool OnUpdateCommand(CmdUI& ui);
   // Refreshes every child control through target's update handlers; with
-  // disableIfNoHandler, a child without any handler is disabled.
+  // disableIfNoHandler, a button that target neither updates nor handles is disabled.
   void UpdateDialogControls(Window& target, bool disableIfNoHandler);
 
   HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }

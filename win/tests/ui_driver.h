@@ -75,6 +75,14 @@ inline std::wstring ClassName(HWND hWnd) {
   return buffer;
 }
 
+// The window with the keyboard focus in the thread of window.
+inline HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
 // The first visible top-level dialog of thread that is not `other`.
 inline HWND FindDialogOf(DWORD thread, HWND other = nullptr) {
   struct Search {
