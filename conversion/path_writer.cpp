@@ -73,7 +73,7 @@ struct RunText {
   }
   void Grow(std::size_t wanted) {
     auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
-    std::memcpy(bigger.get(), data.get(), size);
+    if (size > 0) std::memcpy(bigger.get(), data.get(), size);  // data is null before the first growth
     data = std::move(bigger);
     capacity = wanted;
   }

@@ -22,7 +22,7 @@ struct ToolpathPoint {
 // to one record per point even for multi-million-point jobs.
 class PointList {
  public:
-  static constexpr std::size_t kBlockShift = 16;
+  static constexpr std::size_t kBlockShift = 10;  // 64 KiB blocks: small lists stay small
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
 
   void push_back(const ToolpathPoint& p) {

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs every test: native (with and without sanitizers) and Windows under Wine.
+# Runs every test: native (with and without sanitizers), Windows under Wine,
+# and a short run of every fuzz target (KELVO_FUZZ_SECONDS each, default 60).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,3 +16,5 @@ for preset in native sanitize; do
 done
 echo "== test windows (Wine, Xvfb)"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows
+echo "== fuzz (a short run of every target)"
+scripts/fuzz.sh "${KELVO_FUZZ_SECONDS:-60}"
