@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,14 @@ namespace {
 constexpr double kInchFeedFactor = 0.42333;   // in/min -> mm/s, as the host has always been given
 constexpr double kMetricFeedFactor = 0.01666;  // mm/min -> mm/s
 constexpr double kInch = 25.4;
+
+// A position in millimetres. Inch values near the top of the double range
+// would overflow to infinity, which has no place in a path file: they clamp.
+double ScaleLength(double value, double scale) {
+  const double v = value * scale;
+  constexpr double kMax = std::numeric_limits<double>::max();
+  return v > kMax ? kMax : v < -kMax ? -kMax : v;
+}
 
 bool Contains(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
 
@@ -197,9 +206,9 @@ void AptReader::MakePoint(const double (&v)[6]) {
     pending_->firstPointTakesRapid = true;
     rapidKnown_ = true;
   }
-  p.x = v[0] * state_.lengthScale;
-  p.y = v[1] * state_.lengthScale;
-  p.z = v[2] * state_.lengthScale;
+  p.x = ScaleLength(v[0], state_.lengthScale);
+  p.y = ScaleLength(v[1], state_.lengthScale);
+  p.z = ScaleLength(v[2], state_.lengthScale);
   const std::size_t index = op_.points.size();
   if (!unitsKnown_) pending_->unscaledPoints = index + 1;
 
@@ -243,9 +252,9 @@ AptReaderState AptReader::Resolve(const AptReaderState& before) {
   if (before.lengthScale != 1.0) {  // points before the block's own UNITS, if any
     for (std::size_t n = 0; n < pending.unscaledPoints; ++n) {
       ToolpathPoint& p = points[n];
-      p.x = p.x * before.lengthScale;
-      p.y = p.y * before.lengthScale;
-      p.z = p.z * before.lengthScale;
+      p.x = ScaleLength(p.x, before.lengthScale);
+      p.y = ScaleLength(p.y, before.lengthScale);
+      p.z = ScaleLength(p.z, before.lengthScale);
     }
   }
   const double factorBefore = before.metricUnits ? kMetricFeedFactor : kInchFeedFactor;

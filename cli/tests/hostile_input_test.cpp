@@ -1,0 +1,82 @@
+// Inputs no CAM system writes but broken transfers and hand edits do: the
+// command must convert what it can, never crash or hang, and never write a
+// number the host cannot read.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/convert_cli.h"
+#include "test_files.h"
+
+namespace kelvo::cli {
+namespace {
+
+std::string U8(const std::filesystem::path& p) {
+  const auto s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// Converts `bytes` and returns the path file's text ("" when it failed).
+std::string Convert(const std::string& bytes, int expectedExit = 0) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", bytes);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int code = RunConvert({U8(dir / "in.apt"), "-q", "-o", U8(dir / "out.path")}, out, err);
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_EQ(code, expectedExit);
+  return code == 0 ? test::ReadBytes(dir / "out.path") : std::string();
+}
+
+std::size_t PointLines(const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find("\r\nL:"); p != std::string::npos; p = text.find("\r\nL:", p + 1)) ++n;
+  for (std::size_t p = text.find("\r\nR:"); p != std::string::npos; p = text.find("\r\nR:", p + 1)) ++n;
+  return n;
+}
+
+void ExpectOnlyFiniteNumbers(const std::string& text) {
+  EXPECT_EQ(text.find("inf"), std::string::npos);
+  EXPECT_EQ(text.find("nan"), std::string::npos);
+}
+
+TEST(HostileInput, HugeLineWithoutLineEnd) {
+  std::string line = "GOTO/1,2,3,";
+  line.append(std::size_t{100} << 20, '9');  // a 100 MB tool-axis value, no line end
+  const std::string text = Convert(line);
+  EXPECT_EQ(PointLines(text), 1u);
+  ExpectOnlyFiniteNumbers(text);
+}
+
+TEST(HostileInput, TenMillionEmptyLines) {
+  std::string bytes(10'000'000, '\n');
+  bytes += "GOTO/1,2,3";
+  EXPECT_EQ(PointLines(Convert(bytes)), 1u);
+}
+
+TEST(HostileInput, RandomBytesNulsAndByteOrderMark) {
+  std::mt19937 rng(11);
+  std::string bytes = "\xEF\xBB\xBFGOTO/1,2,3\r\n";  // a UTF-8 mark hides the first keyword's line start only
+  for (int n = 0; n < 4'000'000; ++n) bytes.push_back(static_cast<char>(rng()));
+  bytes += std::string("\nGOTO/4,5\0,6\r\n", 14);
+  const std::string text = Convert(bytes);
+  EXPECT_TRUE(text.starts_with("!StartHeader!\r\n"));
+  EXPECT_NE(text.find("L:1.000000,2.000000,3.000000,"), std::string::npos);
+  ExpectOnlyFiniteNumbers(text);
+}
+
+TEST(HostileInput, OverflowingNumbersClamp) {
+  const std::string text =
+      Convert("LOADTL/999999999999999999999999999999\nSPINDL/-999999999999999999999999999999\n"
+              "GOTO/1e999,-1e999,1e-999,1e999,0,0\nFEDRAT/1e999\nUNITS/INCH\nGOTO/1e300,-1e999,0\n");
+  EXPECT_NE(text.find("\r\nToolNumber:2147483647\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nSpindleSpeed:-2147483648\r\n"), std::string::npos);
+  EXPECT_EQ(PointLines(text), 2u);
+  ExpectOnlyFiniteNumbers(text);
+}
+
+}  // namespace
+}  // namespace kelvo::cli
