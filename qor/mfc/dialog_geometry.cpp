@@ -36,7 +36,9 @@ std::vector<BackgroundBlit> BackgroundBlits(int mode, int clientWidth, int clien
       return blits;
     }
     case BG_CENTER:
-      return {{(clientWidth - bitmapWidth) / 2, (clientHeight - bitmapHeight) / 2, clientWidth, clientHeight, false}};
+      // The whole bitmap: a client-sized block would cut a wider one short
+      // of the client's right edge.
+      return {{(clientWidth - bitmapWidth) / 2, (clientHeight - bitmapHeight) / 2, bitmapWidth, bitmapHeight, false}};
     case BG_STRETCH:
       return {{0, 0, clientWidth, clientHeight, true}};
     default:

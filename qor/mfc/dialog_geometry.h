@@ -39,6 +39,8 @@ inline constexpr int BG_STRETCH = 3;
 
 // One copy of the bitmap into the client area: a width x height block from
 // the bitmap's origin to (x, y), or, stretched, the whole bitmap onto it.
+// Top-left and tiled copies take a client-sized block; a centred one takes
+// the whole bitmap.
 struct BackgroundBlit {
   int x, y, width, height;
   bool stretch;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "win/dialog.h"
+
 namespace win::testing {
 
 // Polls until done() holds; false when it still does not after ten seconds
@@ -83,17 +85,20 @@ inline HWND FocusOf(HWND window) {
   return info.hwndFocus;
 }
 
-// The first visible top-level dialog of thread that is not `other`.
-inline HWND FindDialogOf(DWORD thread, HWND other = nullptr) {
+// The first top-level dialog of thread that is not `other`; with
+// visibleOnly, the first visible one.
+inline HWND FindDialogOf(DWORD thread, HWND other = nullptr, bool visibleOnly = true) {
   struct Search {
     HWND other;
+    bool visibleOnly;
     HWND found;
-  } search{other, nullptr};
+  } search{other, visibleOnly, nullptr};
   ::EnumThreadWindows(
       thread,
       [](HWND hWnd, LPARAM p) -> BOOL {
         auto& s = *reinterpret_cast<Search*>(p);
-        if (hWnd == s.other || !::IsWindowVisible(hWnd) || ClassName(hWnd) != L"#32770") return TRUE;
+        if (hWnd == s.other || (s.visibleOnly && !::IsWindowVisible(hWnd)) || ClassName(hWnd) != L"#32770")
+          return TRUE;
         s.found = hWnd;
         return FALSE;
       },
@@ -126,5 +131,39 @@ auto AsUser(F user) {
 
 // Clicks a button like the mouse does, from any thread.
 inline void Click(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
+
+// Ends the modal loop of uiThread when the user cannot go on (DoModal gives -1).
+inline void GiveUp(DWORD uiThread) { ::PostThreadMessageW(uiThread, WM_QUIT, 0, 0); }
+
+// Runs the dialog modally while user acts on its window from another thread;
+// returns DoModal's result. visibleOnly: the user waits for the window to show
+// and take the focus.
+inline INT_PTR RunWithUser(Dialog& dialog, const std::function<void(HWND dialog, DWORD uiThread)>& user,
+                           bool visibleOnly = true) {
+  const DWORD uiThread = ::GetCurrentThreadId();
+  auto acting = AsUser([&] {
+    HWND hWnd = nullptr;
+    if (!WaitFor([&] { return (hWnd = FindDialogOf(uiThread, nullptr, visibleOnly)) != nullptr; }))
+      return GiveUp(uiThread);
+    // Keys go where the focus is: wait until the dialog has it.
+    if (visibleOnly && !WaitFor([&] {
+          HWND focus = FocusOf(hWnd);
+          return focus == hWnd || ::IsChild(hWnd, focus);
+        }))
+      return GiveUp(uiThread);
+    user(hWnd, uiThread);
+    // A dialog the user could not end fails the test instead of hanging it.
+    if (!WaitFor([&] { return !::IsWindow(hWnd); })) GiveUp(uiThread);
+  });
+  const INT_PTR result = dialog.DoModal();
+  acting.get();
+  // Keys typed after the dialog ended, and the WM_QUIT of a user who gave
+  // up, must not reach the next dialog.
+  MSG left;
+  while (::PeekMessageW(&left, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ||
+         ::PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  return result;
+}
 
 }  // namespace win::testing

@@ -29,8 +29,9 @@ namespace {
 using testing::AsUser;
 using testing::Click;
 using testing::FindDialogOf;
-using testing::PressChord;
+using testing::GiveUp;
 using testing::PressKeys;
+using testing::RunWithUser;
 using testing::TypeText;
 using testing::WaitFor;
 using testing::WindowText;
@@ -69,28 +70,6 @@ class TestDialog : public Dialog {
     return Dialog::WindowProc(msg, wParam, lParam);
   }
 };
-
-// Runs the dialog modally while user acts on its window from another thread.
-// A user who gives up ends the loop with WM_QUIT (DoModal gives -1).
-INT_PTR RunWithUser(Dialog& dialog, const std::function<void(HWND dialog, DWORD uiThread)>& user) {
-  const DWORD uiThread = ::GetCurrentThreadId();
-  auto acting = AsUser([&] {
-    HWND hWnd = nullptr;
-    if (!WaitFor([&] { return (hWnd = FindDialogOf(uiThread)) != nullptr; })) {
-      ::PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
-      return;
-    }
-    user(hWnd, uiThread);
-  });
-  const INT_PTR result = dialog.DoModal();
-  acting.get();
-  MSG quit;
-  while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
-  return result;
-}
-
-void GiveUp(DWORD uiThread) { ::PostThreadMessageW(uiThread, WM_QUIT, 0, 0); }
 
 RECT ControlRect(HWND dialog, int id) {
   RECT r{};

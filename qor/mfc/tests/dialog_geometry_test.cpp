@@ -44,7 +44,7 @@ TEST(BackgroundBlits, EachModeCopiesWhereItShould) {
     for (int x : {0, 100, 200}) expected.push_back({x, y, 250, 120, false});
   EXPECT_EQ(tiles, expected);
 
-  EXPECT_EQ(BackgroundBlits(BG_CENTER, 101, 60, 300, 20), (std::vector<BackgroundBlit>{{-99, 20, 101, 60, false}}));
+  EXPECT_EQ(BackgroundBlits(BG_CENTER, 101, 60, 300, 20), (std::vector<BackgroundBlit>{{-99, 20, 300, 20, false}}));
   EXPECT_EQ(BackgroundBlits(BG_TOPLEFT, 101, 60, 300, 20), (std::vector<BackgroundBlit>{{0, 0, 101, 60, false}}));
   EXPECT_EQ(BackgroundBlits(4, 101, 60, 300, 20), BackgroundBlits(BG_TOPLEFT, 101, 60, 300, 20));
   EXPECT_EQ(BackgroundBlits(BG_STRETCH, 101, 60, 300, 20), (std::vector<BackgroundBlit>{{0, 0, 101, 60, true}}));
