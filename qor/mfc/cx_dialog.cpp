@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "qor/mfc/cx_edit.h"
 #include "win/application.h"
 #include "win/cmd_ui.h"
 #include "win/gdi.h"
@@ -28,7 +29,7 @@ HWND MainWindowHandle() {
 }  // namespace
 
 bool CxDialog::s_bAutoCalcEdits = false;
-std::unique_ptr<CalcEdit> (*CxDialog::s_pfnNewCalcEdit)() = nullptr;
+std::unique_ptr<CalcEdit> (*CxDialog::s_pfnNewCalcEdit)() = NewCxEdit;
 
 CxDialog::CxDialog(UINT nIDTemplate, HWND parent)
     : win::Dialog(nIDTemplate, parent), m_strProfileKey(L"Dialog:" + std::to_wstring(nIDTemplate)) {}

@@ -46,8 +46,8 @@ class CxDialog : public win::Dialog {
   // While true, every CxDialog replaces its "Edit" children by calculating
   // edits in OnInitDialog. Nothing turns it on by default.
   static bool s_bAutoCalcEdits;
-  // Makes the calculating edits; set by whoever turns s_bAutoCalcEdits on
-  // (the calculating edit's module offers one). While null, nothing is attached.
+  // Makes the calculating edits: CxEdit with its default options unless a
+  // program wants edits of its own. While null, nothing is attached.
   static std::unique_ptr<CalcEdit> (*s_pfnNewCalcEdit)();
 
   explicit CxDialog(UINT nIDTemplate, HWND parent = nullptr);
