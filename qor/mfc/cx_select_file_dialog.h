@@ -25,9 +25,10 @@ namespace qor::mfc {
 
 class CxSelectFileDialog : public win::FileDialog {
  public:
-  // The same for open and save dialogs: 0x881806.
+  // The same for open and save dialogs: 0x881806 (0x800000 is OFN_ENABLESIZING).
   static constexpr DWORD FILE_DIALOG_FLAGS = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
-                                             OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_DONTADDTORECENT;
+                                             OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING;
+  static_assert(FILE_DIALOG_FLAGS == 0x881806);
   static constexpr size_t MULTISELECT_BUFFER_CHARS = 267265;
 
   // open: an open dialog, else a save dialog. Null texts count as empty.

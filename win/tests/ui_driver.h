@@ -135,11 +135,12 @@ inline void Click(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
 // Ends the modal loop of uiThread when the user cannot go on (DoModal gives -1).
 inline void GiveUp(DWORD uiThread) { ::PostThreadMessageW(uiThread, WM_QUIT, 0, 0); }
 
-// Runs the dialog modally while user acts on its window from another thread;
-// returns DoModal's result. visibleOnly: the user waits for the window to show
-// and take the focus.
-inline INT_PTR RunWithUser(Dialog& dialog, const std::function<void(HWND dialog, DWORD uiThread)>& user,
-                           bool visibleOnly = true) {
+// Runs a modal loop (modal() returns its result) while user acts on the
+// dialog it shows from another thread. visibleOnly: the user waits for the
+// dialog to show and take the focus.
+inline INT_PTR RunModalWithUser(const std::function<INT_PTR()>& modal,
+                                const std::function<void(HWND dialog, DWORD uiThread)>& user,
+                                bool visibleOnly = true) {
   const DWORD uiThread = ::GetCurrentThreadId();
   auto acting = AsUser([&] {
     HWND hWnd = nullptr;
@@ -155,7 +156,7 @@ inline INT_PTR RunWithUser(Dialog& dialog, const std::function<void(HWND dialog,
     // A dialog the user could not end fails the test instead of hanging it.
     if (!WaitFor([&] { return !::IsWindow(hWnd); })) GiveUp(uiThread);
   });
-  const INT_PTR result = dialog.DoModal();
+  const INT_PTR result = modal();
   acting.get();
   // Keys typed after the dialog ended, and the WM_QUIT of a user who gave
   // up, must not reach the next dialog.
@@ -164,6 +165,12 @@ inline INT_PTR RunWithUser(Dialog& dialog, const std::function<void(HWND dialog,
          ::PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   return result;
+}
+
+// The same for a dialog of ours; returns DoModal's result.
+inline INT_PTR RunWithUser(Dialog& dialog, const std::function<void(HWND dialog, DWORD uiThread)>& user,
+                           bool visibleOnly = true) {
+  return RunModalWithUser([&] { return dialog.DoModal(); }, user, visibleOnly);
 }
 
 }  // namespace win::testing
