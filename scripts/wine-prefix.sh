@@ -14,3 +14,10 @@ if [ ! -f "$prefix/.kelvo-ready" ]; then
   wineserver -w
   touch "$prefix/.kelvo-ready"
 fi
+# Without a window manager, Wine waits two seconds for one to withdraw each
+# window that closes; windows it does not hand to a window manager close at once.
+if [ ! -f "$prefix/.kelvo-unmanaged" ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  wineserver -w
+  touch "$prefix/.kelvo-unmanaged"
+fi
