@@ -1,0 +1,28 @@
+#pragma once
+// What the default reader makes of a file, line by line, and what it passes
+// over. The reader itself reports nothing, so this scan follows its rules
+// (upper-case keywords found anywhere in a line, every physical line on its
+// own) and sets them against the statements the lines really hold.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "conversion/toolpath.h"
+#include "extended/passed_over.h"
+
+namespace kelvo::extended {
+
+struct DefaultReading {
+  ToolpathOperation op;  // exactly what the default conversion writes
+  PassedOverLog passedOver;
+  bool inch = false;      // a UNITS line with INCH was read
+  std::string unitsFrom;  // what decided the units, and any hint that they are wrong
+};
+
+// How a statement fared: "passed over" (none of its lines acted on), "read
+// as GOTO" (a keyword inside another statement acted), "continuation lines
+// passed over" (only the first of its lines was read).
+DefaultReading ReadAsDefault(std::string_view text);
+
+}  // namespace kelvo::extended

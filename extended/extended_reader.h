@@ -1,0 +1,66 @@
+#pragma once
+// Reads APT cutter-location source the way real CAM systems write it, at the
+// level of statements (see statements.h), into the same toolpath the path
+// writer takes:
+//
+//   UNITS/MM  UNIT/INCH  UNITS/INCHES      length units (first hint decides for
+//                                          the points before it too; see below)
+//   LOADTL/3  LOAD/TOOL,3                  tool number
+//   SPINDL/1200,RPM,CLW  SPINDL/RPM,1200   spindle speed (ON, OFF change nothing)
+//   FEDRAT/600,MMPM  FEDRAT/IPM,10         feed (factors as the default reader's)
+//   RAPID                                  the next point is a rapid move
+//   MULTAX/ON|OFF                          a GOTO's values are groups of 6 | 3
+//   GOTO/x,y,z[,i,j,k]                     a point (several with MULTAX)
+//   FROM/x,y,z[,i,j,k]                     the start position: a rapid point
+//   GODLTA/dx,dy,dz  GODLTA/d              a move by an offset, or along the tool axis
+//   CIRCLE/xc,yc,zc,i,j,k[,r]              the move to the next GOTO follows
+//   CIRCLE/xc,yc,zc,i,j,k,r,t,s,d,c[,TIMES,n]  this arc: points within the
+//                                          chord tolerance (which way round:
+//                                          extended_reader.cpp, Circle)
+//   NURBS/ KNOT/... CNTRL/x,y,z ...        a cubic spline (spline.h)
+//
+// Units: a file names them with UNITS or UNIT; until it does, the first hint
+// decides, wherever it stands: UNITS/UNIT, or a FEDRAT naming IPM (inch) or
+// MMPM (millimetres). A file with no hint is in millimetres.
+//
+// Every statement that carries motion or machine state and is not used as
+// above is logged, with how it was passed over.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/toolpath.h"
+#include "extended/passed_over.h"
+#include "extended/vec3.h"
+
+namespace kelvo::extended {
+
+struct ExtendedOptions {
+  double chordTolerance = 0.01;  // mm
+};
+
+// One CIRCLE as it was linearised: its points are op.points[first..end],
+// where `end` is the point of the GOTO it ends at.
+struct ArcRecord {
+  std::size_t line = 0;
+  std::size_t first = 0, end = 0;
+  Vec3 centre, axis;             // mm; unit axis, the motion counter-clockwise about it
+  std::optional<double> radius;  // mm, when the statement gives one
+  unsigned turns = 0;
+};
+
+struct ExtendedReading {
+  ToolpathOperation op;  // op_id, op_num 1; ToolNumber 1 unless a statement sets it
+  PassedOverLog passedOver;
+  bool inch = false;      // the units in effect at the end
+  std::string unitsFrom;  // what decided them
+  std::vector<ArcRecord> arcs;
+  std::size_t splines = 0, splinePoints = 0;
+};
+
+ExtendedReading ReadExtendedApt(std::string_view text, const ExtendedOptions& options = {});
+
+}  // namespace kelvo::extended

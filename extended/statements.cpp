@@ -1,0 +1,141 @@
+#include "extended/statements.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "conversion/apt_reader.h"
+#include "conversion/number_text.h"
+
+namespace kelvo::extended {
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A "$" that ends the text, not as part of "$$".
+bool EndsInContinuation(std::string_view text) {
+  text = Trim(text);
+  return text.ends_with('$') && !text.ends_with("$$");
+}
+
+// Upper case, white space runs as one blank, none at either end.
+std::string MajorWord(std::string_view text) {
+  std::string word;
+  bool blank = false;
+  for (const char c : Trim(text)) {
+    if (IsSpace(c)) {
+      blank = true;
+      continue;
+    }
+    if (blank) word += ' ';
+    blank = false;
+    word += Upper(c);
+  }
+  return word;
+}
+
+// Statements whose text follows the word after a blank instead of a slash.
+bool IsFreeTextWord(std::string_view word) {
+  return word == "REMARK" || word == "PPRINT" || word == "PARTNO" || word == "INSERT";
+}
+
+}  // namespace
+
+bool StatementReader::NextLine(std::string_view& line) {
+  if (rest_.empty()) return false;
+  const std::size_t nl = rest_.find('\n');
+  line = rest_.substr(0, nl);
+  rest_.remove_prefix(nl == std::string_view::npos ? rest_.size() : nl + 1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  ++lineNumber_;
+  return true;
+}
+
+void StatementReader::Finish(Statement& s, std::string_view text) const {
+  s.comment = false;
+  s.args.clear();
+  const std::size_t slash = text.find('/');
+  s.word = MajorWord(text.substr(0, slash));
+  if (slash == std::string_view::npos) {
+    if (const std::size_t blank = s.word.find(' '); blank != std::string::npos && IsFreeTextWord(s.word.substr(0, blank))) {
+      s.word.resize(blank);
+    }
+    return;
+  }
+  const std::string_view after = Trim(text.substr(slash + 1));
+  if (after.empty()) return;
+  std::vector<std::string_view> fields;
+  SplitArguments(after, fields);
+  for (const std::string_view f : fields) s.args.emplace_back(Trim(f));
+}
+
+bool StatementReader::Next(Statement& s) {
+  joined_.clear();
+  bool inStatement = false, inComment = false;
+  std::string_view line;
+  while (NextLine(line)) {
+    std::string_view code = line, commentText;
+    bool hasComment = false;
+    if (commentContinues_) {  // the rest of a comment that ended in "$"
+      code = {};
+      commentText = line;
+      hasComment = true;
+    } else if (const std::size_t mark = line.find("$$"); mark != std::string_view::npos) {
+      code = line.substr(0, mark);
+      commentText = line.substr(mark + 2);
+      hasComment = true;
+    }
+    code = Trim(code);
+    const bool codeContinues = code.ends_with('$');
+    if (codeContinues) code.remove_suffix(1);
+    commentContinues_ = hasComment && !codeContinues && EndsInContinuation(commentText);
+
+    if (!Trim(code).empty() || (inStatement && codeContinues)) {
+      if (!inStatement) s.line = lineNumber_;
+      inStatement = true;
+      joined_ += code;
+      if (codeContinues) continue;
+      s.lastLine = lineNumber_;
+      Finish(s, joined_);
+      return true;
+    }
+    if (inStatement) continue;  // a comment or blank line inside a continued statement
+    if (hasComment) {
+      if (!inComment) s.line = lineNumber_;
+      inComment = true;
+      if (commentContinues_) continue;
+      break;
+    }
+  }
+  if (inStatement) {  // continued up to the end of the file
+    s.lastLine = lineNumber_;
+    Finish(s, joined_);
+    return true;
+  }
+  if (!inComment) return false;
+  s.lastLine = lineNumber_;
+  s.comment = true;
+  s.word.clear();
+  s.args.clear();
+  return true;
+}
+
+std::optional<double> NumberValue(std::string_view arg) {
+  if (arg.starts_with('+')) {  // from_chars takes no plus sign
+    arg.remove_prefix(1);
+    if (arg.starts_with('-') || arg.starts_with('+')) return std::nullopt;
+  }
+  double v = 0;
+  const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
+  if (ec != std::errc() || end != arg.data() + arg.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+bool IsWord(std::string_view arg, std::string_view upperWord) {
+  if (arg.size() != upperWord.size()) return false;
+  for (std::size_t i = 0; i < arg.size(); ++i) {
+    if (Upper(arg[i]) != upperWord[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace kelvo::extended

@@ -1,0 +1,55 @@
+#pragma once
+// Splits APT text into statements, the way CAM systems write them:
+//
+//   CIRCLE / -16.78, -22.99, -0.24,  $      a "$" at the end of a line continues
+//   0.0, 0.0, 1.0,  0.8964                  the statement on the next one
+//   GOTO/1.8268,2.0000,2.9020  $$ 1,2,3     "$$" starts a comment, also after data
+//   $$-> CSYS / 1.0, 0.0, 0.0,  $           a comment ending in "$" continues
+//               0.0, 1.0, 0.0               on the next line as well
+//   TOOL PATH/CAVITY_MILL,TOOL,MILL          major word "TOOL PATH"
+//
+// The major word is the text before the first slash (or the whole text),
+// upper case, its blanks collapsed to single spaces; the arguments are the
+// trimmed comma-separated fields after the slash.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvo::extended {
+
+struct Statement {
+  std::size_t line = 0;      // first physical line, from 1
+  std::size_t lastLine = 0;  // last physical line it takes
+  bool comment = false;      // a "$$" comment alone (word and arguments empty)
+  std::string word;
+  std::vector<std::string> args;
+};
+
+class StatementReader {
+ public:
+  explicit StatementReader(std::string_view text) : rest_(text) {}
+
+  // The next statement or comment; false at the end of the text.
+  bool Next(Statement& statement);
+
+ private:
+  bool NextLine(std::string_view& line);
+  void Finish(Statement& statement, std::string_view text) const;
+
+  std::string_view rest_;
+  std::size_t lineNumber_ = 0;
+  std::string joined_;
+  bool commentContinues_ = false;  // the last line's comment ended in "$"
+};
+
+// The value of an argument that is a number and nothing else ("25.", "-1e-3",
+// "+4"); nothing for words, empty fields and values beyond the double range.
+std::optional<double> NumberValue(std::string_view arg);
+
+// Case-insensitive comparison of an argument with an upper-case word.
+bool IsWord(std::string_view arg, std::string_view upperWord);
+
+}  // namespace kelvo::extended
