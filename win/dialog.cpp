@@ -100,8 +100,9 @@ INT_PTR Dialog::DoModal() {
 
   if (disableOwner) ::EnableWindow(owner, TRUE);
   if (owner && ::GetActiveWindow() == GetSafeHwnd()) ::SetActiveWindow(owner);
-  DestroyWindow();
-  return m_nResult;
+  const INT_PTR result = m_nResult;
+  DestroyWindow();  // a self-deleting dialog is gone after this
+  return result;
 }
 
 bool Dialog::Create(UINT nIDTemplate, HWND parent) {

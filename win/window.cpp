@@ -80,11 +80,9 @@ bool Window::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* wi
 
 bool Window::SubclassDlgItem(UINT nID, HWND parent) {
   HWND hWnd = ::GetDlgItem(parent, static_cast<int>(nID));
-  if (!hWnd || m_hWnd || FromHandle(hWnd)) return false;
-  m_hWnd = hWnd;  // PreSubclassWindow may look at the window
+  if (!hWnd || m_hWnd || FromHandle(hWnd) || !Bind(hWnd)) return false;
   PreSubclassWindow();
-  m_hWnd = nullptr;
-  return Bind(hWnd);
+  return true;
 }
 
 bool Window::DestroyWindow() { return m_hWnd && ::DestroyWindow(m_hWnd); }
@@ -93,6 +91,7 @@ bool Window::PreTranslateMessage(MSG&) { return false; }
 
 LRESULT CALLBACK Window::SubclassProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR refData) {
   auto* self = reinterpret_cast<Window*>(refData);
+  ++self->m_nDispatchDepth;
   const Message outer = std::exchange(self->m_current, Message{msg, wParam, lParam});
   LRESULT result = 0;
   try {
@@ -105,8 +104,14 @@ LRESULT CALLBACK Window::SubclassProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM
   self->m_current = outer;
   if (msg == WM_NCDESTROY) {
     self->Unbind();
+    self->m_bNcDestroyed = true;
+  }
+  // A window destroyed by one of its own handlers (OK of a modeless dialog)
+  // gets PostNcDestroy, which may delete the object, only when that handler
+  // has returned and no frame of ours still uses the object.
+  if (--self->m_nDispatchDepth == 0 && std::exchange(self->m_bNcDestroyed, false)) {
     try {
-      self->PostNcDestroy();  // may delete self
+      self->PostNcDestroy();
     } catch (...) {
       ReportCurrentException();
     }

@@ -51,8 +51,9 @@ class Window {
   // Creates a window bound to this object from its first message on.
   bool CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect,
                 HWND parent, UINT id);
-  // Binds this object to the existing child nID of parent. PreSubclassWindow
-  // runs first. False when there is no such child or it could not be bound.
+  // Binds this object to the existing child nID of parent, then runs
+  // PreSubclassWindow. False when there is no such child, it is bound to an
+  // object already, or it could not be bound.
   bool SubclassDlgItem(UINT nID, HWND parent);
   virtual bool DestroyWindow();
 
@@ -83,10 +84,11 @@ class Window {
   // The default handling of the message being dispatched (see above).
   LRESULT Default();
 
-  // Called before an existing window is bound (SubclassDlgItem).
+  // Called once an existing window is bound (SubclassDlgItem).
   virtual void PreSubclassWindow() {}
-  // Called after the window's last message (WM_NCDESTROY), once unbound;
-  // the object may delete itself here.
+  // Called after the window's last message (WM_NCDESTROY), once unbound and
+  // once every handler of this object that was running has returned; the
+  // object may delete itself here.
   virtual void PostNcDestroy() {}
 
   // Reflected from the parent window to the child's object. A colour request
@@ -131,6 +133,8 @@ class Window {
   HWND m_hWnd = nullptr;
   bool m_bOwnsWindow = false;
   Message m_current{};
+  int m_nDispatchDepth = 0;     // messages of this object being handled, nested
+  bool m_bNcDestroyed = false;  // PostNcDestroy is due when the depth is back at 0
   std::vector<Command> m_commands;
   std::vector<CommandUpdate> m_updates;
 };

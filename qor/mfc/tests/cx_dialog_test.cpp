@@ -95,6 +95,7 @@ class TestCxDialog : public CxDialog {
   explicit TestCxDialog(UINT id = IDD_CX) : CxDialog(id) {}
   ~TestCxDialog() override {
     if (m_pDestroyed) *m_pDestroyed = true;
+    if (m_pDeletedDuringOk) *m_pDeletedDuringOk = m_bInOk;
   }
 
   using CxDialog::m_anchors;
@@ -126,9 +127,17 @@ class TestCxDialog : public CxDialog {
   std::atomic<bool> m_bPostInitDone{false};
   std::chrono::steady_clock::time_point m_initAt, m_postInitAt;
   bool* m_pDestroyed = nullptr;
+  bool* m_pDeletedDuringOk = nullptr;
   int m_nFocusAtEnd = 0;  // the focused control when OK or Cancel came
 
  protected:
+  void OnOK() override {
+    m_bInOk = true;
+    CxDialog::OnOK();
+    m_bInOk = false;  // the object must still be there
+  }
+  bool m_bInOk = false;
+
   bool OnInitDialog() override {
     m_initAt = std::chrono::steady_clock::now();
     const bool result = CxDialog::OnInitDialog();
@@ -291,11 +300,12 @@ void PumpWhile(const std::function<bool()>& running) {
 
 TEST(CxDialogModeless, OkDestroysTheWindowAndTheSelfDeletingObject) {
   ClearProfile();
-  bool destroyed = false;
+  bool destroyed = false, deletedDuringOk = true;
   auto* dialog = new TestCxDialog;
   dialog->m_bModeless = true;
   dialog->m_bAutoDelete = true;
   dialog->m_pDestroyed = &destroyed;
+  dialog->m_pDeletedDuringOk = &deletedDuringOk;
   ASSERT_TRUE(dialog->Create(IDD_CX, nullptr));
   EXPECT_EQ(dialog->m_strProfileKey, L"Dialog:300");
   HWND hWnd = dialog->GetSafeHwnd();
@@ -308,6 +318,7 @@ TEST(CxDialogModeless, OkDestroysTheWindowAndTheSelfDeletingObject) {
   user.get();
   EXPECT_FALSE(::IsWindow(hWnd));
   EXPECT_TRUE(destroyed);
+  EXPECT_FALSE(deletedDuringOk);  // deleted once OnOK, which destroyed the window, had returned
   EXPECT_TRUE(ReadText(L"WindowPlacement", L"Dialog:300").has_value());
   ClearProfile();
 }
