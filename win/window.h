@@ -2,9 +2,10 @@
 // Window objects bound to HWNDs, and how messages reach them.
 //
 // A Window is bound to one HWND at a time, by subclassing (comctl32's
-// SetWindowSubclass) and a window property that FromHandle reads: windows it creates are bound before their first message
-// (WM_NCCREATE), existing children through SubclassDlgItem. Every message of a
-// bound window goes to the virtual WindowProc. A class built on the layer
+// SetWindowSubclass) and a window property that FromHandle reads. Windows it
+// creates are bound before their first message (WM_NCCREATE), existing
+// children through SubclassDlgItem. Every message of a bound window goes to
+// the virtual WindowProc. A class built on the layer
 // overrides WindowProc with one switch over the messages it handles and hands
 // every other message to its base class's WindowProc:
 //
