@@ -169,7 +169,7 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
   double span = std::max({size.x, size.y, size.z});
   if (!(span > 0) || !std::isfinite(span)) span = 1;
 
-  double tolerance = span / 2000;
+  double tolerance = span / 1000;  // about half a pixel
   std::vector<std::size_t> drawn = ThinPoints(points, tolerance);
   while (drawn.size() > options.maxDrawnPoints && tolerance < span) {
     tolerance *= 2;

@@ -1,0 +1,151 @@
+// The shared samples of real CAM output through both readings.
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "extended/apt_text.h"
+#include "extended/default_scan.h"
+#include "extended/extended_reader.h"
+#include "extended/statements.h"
+#include "test_files.h"
+
+namespace kelvo::extended {
+namespace {
+
+struct CorpusCase {
+  const char* file;
+  std::size_t defaultPoints, extendedPoints;
+  std::size_t arcs, splines;
+  bool inch;
+  int tool;
+};
+
+// Default point counts are the files' GOTO statements; the extended reading
+// adds the points of arcs and splines.
+const CorpusCase kCorpus[] = {
+    {"creo_bohren_1.ncl.8", 4, 4, 0, 0, false, 1},
+    {"creo_schruppen_1.ncl.1", 5590, 7484, 419, 0, false, 1},
+    {"ncl_pmill_test1_4.as", 3716, 3716, 0, 0, false, 1},
+    {"nx_3_PAZ_125_N2.cls", 640, 7720, 300, 0, false, 1},
+    {"nx_inch_APT_Project2.txt", 10585, 12812, 146, 0, true, 3},
+    {"nx_inch_APT_Variable_Axis.txt", 348, 348, 0, 0, true, 1},
+    {"nx_nurbs.clsf", 78, 4562, 0, 70, false, 1},
+    {"nx_ust_a.cls", 546, 546, 0, 0, false, 2},
+    {"nx_ust_a2.cls", 20057, 20057, 0, 0, false, 2},
+    {"swcam_Teste-Metrologia.apt", 454, 2135, 65, 0, false, 1},
+};
+
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
+
+constexpr double kTolerance = 0.01;
+
+std::size_t Statements(const std::string& text, const char* word) {
+  std::size_t n = 0;
+  Statement s;
+  for (StatementReader reader(text); reader.Next(s);) n += s.word == word;
+  return n;
+}
+
+Vec3 At(const ToolpathPoint& p) { return {p.x, p.y, p.z}; }
+
+double RadiusOf(const ArcRecord& arc, Vec3 p) {
+  const Vec3 s = p - arc.centre;
+  return Length(s - Dot(s, arc.axis) * arc.axis);
+}
+
+class Corpus : public testing::TestWithParam<CorpusCase> {};
+
+TEST_P(Corpus, ReadsEveryMotionStatement) {
+  const std::filesystem::path dir = test::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  const CorpusCase& c = GetParam();
+  const std::optional<std::string> text = LoadAptText(dir / c.file);
+  ASSERT_TRUE(text);
+
+  const DefaultReading plain = ReadAsDefault(*text);
+  EXPECT_EQ(plain.op.points.size(), c.defaultPoints);
+  EXPECT_EQ(Statements(*text, "GOTO"), c.defaultPoints);
+
+  const ExtendedReading r = ReadExtendedApt(*text, {kTolerance});
+  EXPECT_EQ(r.op.points.size(), c.extendedPoints);
+  EXPECT_EQ(r.arcs.size(), c.arcs);
+  EXPECT_EQ(Statements(*text, "CIRCLE"), c.arcs);
+  EXPECT_EQ(r.splines, c.splines);
+  EXPECT_EQ(Statements(*text, "NURBS"), c.splines);
+  EXPECT_EQ(r.inch, c.inch);
+  EXPECT_EQ(r.op.ToolNumber, c.tool);
+  for (const PassedOverEntry& e : r.passedOver.entries()) {
+    EXPECT_EQ(e.how, "passed over") << e.word << " at line " << e.lines.front();
+  }
+}
+
+// Every arc starts at the point before it and ends on its GOTO; both lie on
+// its circle within the tolerance, and no chord cuts deeper into it.
+TEST_P(Corpus, ArcsLandOnTheirGotoWithinTheTolerance) {
+  const std::filesystem::path dir = test::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  const CorpusCase& c = GetParam();
+  const std::string text = *LoadAptText(dir / c.file);
+  const ExtendedReading r = ReadExtendedApt(text, {kTolerance});
+  for (const ArcRecord& arc : r.arcs) {
+    SCOPED_TRACE("CIRCLE at line " + std::to_string(arc.line));
+    const Vec3 start = At(r.op.points[arc.first - 1]), end = At(r.op.points[arc.end]);
+    if (arc.radius) {
+      EXPECT_NEAR(RadiusOf(arc, start), *arc.radius, kTolerance);
+      EXPECT_NEAR(RadiusOf(arc, end), *arc.radius, kTolerance);
+    }
+    double worstSag = 0;
+    for (std::size_t i = arc.first; i <= arc.end; ++i) {
+      const Vec3 a = At(r.op.points[i - 1]), b = At(r.op.points[i]);
+      const double sag = (RadiusOf(arc, a) + RadiusOf(arc, b)) / 2 - RadiusOf(arc, 0.5 * (a + b));
+      worstSag = std::max(worstSag, sag);
+    }
+    EXPECT_LE(worstSag, kTolerance);
+  }
+  // The GOTO after each CIRCLE, as the file gives it.
+  std::vector<Vec3> ends;
+  bool circle = false;
+  Statement s;
+  for (StatementReader reader(text); reader.Next(s);) {
+    if (s.word == "CIRCLE") circle = true;
+    if (s.word != "GOTO" || !circle) continue;
+    const double scale = c.inch ? 25.4 : 1.0;
+    ends.push_back({*NumberValue(s.args[0]) * scale, *NumberValue(s.args[1]) * scale, *NumberValue(s.args[2]) * scale});
+    circle = false;
+  }
+  ASSERT_EQ(ends.size(), r.arcs.size());
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    EXPECT_LT(Length(At(r.op.points[r.arcs[i].end]) - ends[i]), 1e-9) << "CIRCLE at line " << r.arcs[i].line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, Corpus, testing::ValuesIn(kCorpus), [](const auto& param) {
+  std::string name = param.param.file;
+  name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }),
+             name.end());
+  return name;
+});
+
+// The helical entries of the NX pocketing job ("TIMES,7") descend at the 3
+// degrees its ramp is set to only if TIMES counts the turns the way the
+// reader takes it and the arcs turn the way their form says.
+TEST(CorpusHelix, RampsAtThreeDegrees) {
+  const std::filesystem::path dir = test::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  const ExtendedReading r = ReadExtendedApt(*LoadAptText(dir / "nx_inch_APT_Project2.txt"), {kTolerance});
+  std::size_t helices = 0;
+  for (const ArcRecord& arc : r.arcs) {
+    if (arc.turns == 0) continue;
+    ++helices;
+    double length = 0;
+    for (std::size_t i = arc.first; i <= arc.end; ++i) length += Length(At(r.op.points[i]) - At(r.op.points[i - 1]));
+    const double drop = std::fabs(Dot(At(r.op.points[arc.end]) - At(r.op.points[arc.first - 1]), arc.axis));
+    EXPECT_NEAR(std::asin(drop / length) * 180 / 3.14159265358979, 3.0, 0.01) << "line " << arc.line;
+  }
+  EXPECT_EQ(helices, 2u);
+}
+
+}  // namespace
+}  // namespace kelvo::extended

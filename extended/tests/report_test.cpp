@@ -1,0 +1,145 @@
+#include "extended/report.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "extended/default_scan.h"
+#include "extended/extended_reader.h"
+
+namespace kelvo::extended {
+namespace {
+
+struct ScanCase {
+  const char* name;
+  const char* text;
+  std::vector<std::pair<std::string, std::string>> entries;  // word, how
+};
+
+TEST(DefaultScan, SaysWhatTheDefaultReaderPassesOver) {
+  const ScanCase cases[] = {
+      {"UnderstoodSubset", "UNITS/INCH\nLOADTL/3\nSPINDL/100\nFEDRAT/10,MMPM\nRAPID\nGOTO/1,2,3\n", {}},
+      {"Circle", "GOTO/1,0,0\nCIRCLE / 0, 0, 0,  $\n0, 0, 1, 1\nGOTO/0,1,0\n", {{"CIRCLE", "passed over"}}},
+      {"ContinuedGoto", "GOTO/1,2,3,$\n0,0,1\n", {{"GOTO", "continuation lines passed over"}}},
+      {"KeywordInsideAnotherStatement", "PPRINT/MOVE GOTO/1,2,3\n", {{"PPRINT", "read as GOTO"}}},
+      {"KeywordInsideAComment", "FEDRAT/100 $$ RAPID next\n", {{"FEDRAT", "read as RAPID"}}},
+      {"KeywordInAContinuedComment", "$$-> CSYS / $\n GOTO/1,2,3\n", {{"$$", "read as GOTO"}}},
+      {"LowerCase", "goto/1,2,3\n", {{"GOTO", "passed over"}}},
+      {"PointName", "GOTO/PT1\n", {{"GOTO", "passed over"}}},
+      {"SpindleOffAndMetricUnits", "SPINDL/OFF\nUNITS/MM\n", {{"SPINDL", "passed over"}, {"UNITS", "passed over"}}},
+      {"OtherDialectWords", "UNIT/MM\nLOAD/TOOL,3\nMULTAX/ON\nNURBS/\n",
+       {{"UNIT", "passed over"}, {"LOAD", "passed over"}, {"MULTAX", "passed over"}, {"NURBS", "passed over"}}},
+      {"NeitherMotionNorState", "PAINT/COLOR,3\nPARTNO/X\nFINI\n", {}},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DefaultReading r = ReadAsDefault(c.text);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const PassedOverEntry& e : r.passedOver.entries()) got.emplace_back(e.word, e.how);
+    EXPECT_EQ(got, c.entries);
+  }
+}
+
+TEST(DefaultScan, UnitsAndTheirHint) {
+  const struct {
+    const char* text;
+    bool inch;
+    const char* from;
+  } cases[] = {
+      {"GOTO/1,2,3\nUNITS/INCH\n", true, "UNITS with INCH, line 2"},
+      {"GOTO/1,2,3\nFEDRAT/IPM,10\n", false, "no UNITS with INCH: millimetres, though FEDRAT/IPM on line 2 says inch"},
+      {"GOTO/1,2,3\n", false, "no UNITS with INCH: millimetres"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const DefaultReading r = ReadAsDefault(c.text);
+    EXPECT_EQ(r.inch, c.inch);
+    EXPECT_EQ(r.unitsFrom, c.from);
+  }
+}
+
+constexpr const char* kFixture =
+    "UNITS/MM\n"
+    "LOADTL/3\n"
+    "SPINDL/1200,RPM,CLW\n"
+    "RAPID\n"
+    "GOTO/10,0,5\n"
+    "FEDRAT/600,MMPM\n"
+    "CIRCLE/0,0,5,0,0,1,10\n"
+    "GOTO/0,10,5\n"
+    "PAINT/COLOR,3\n";
+
+TEST(Report, TextTableOfTheDefaultReading) {
+  EXPECT_EQ(FormatReportText(MakeReport(ReadAsDefault(kFixture), "part.apt")),
+            "Report on part.apt (default reading)\n"
+            "\n"
+            "Passed over, with motion or machine state:\n"
+            "  Statement  How          Count  First lines\n"
+            "  UNITS      passed over      1  1\n"
+            "  CIRCLE     passed over      1  7\n"
+            "Also passed over: PAINT 1\n"
+            "\n"
+            "Points    2 (1 feed, 1 rapid)\n"
+            "Tool      3\n"
+            "Spindle   1200\n"
+            "Units     mm (no UNITS with INCH: millimetres)\n"
+            "Extents   X 0.000 .. 10.000 mm\n"
+            "          Y 0.000 .. 10.000 mm\n"
+            "          Z 5.000 .. 5.000 mm\n");
+}
+
+TEST(Report, TextOfAnEmptyExtendedReading) {
+  EXPECT_EQ(FormatReportText(MakeReport(ReadExtendedApt(""), "empty.apt")),
+            "Report on empty.apt (extended reading)\n"
+            "\n"
+            "Passed over, with motion or machine state: nothing\n"
+            "\n"
+            "Points    0 (0 feed, 0 rapid)\n"
+            "Arcs      0 CIRCLE statements, 0 points added\n"
+            "Splines   0 NURBS statements, 0 points added\n"
+            "Tool      1\n"
+            "Spindle   0\n"
+            "Units     mm (no units in the file: millimetres)\n"
+            "Extents   none: no points\n");
+}
+
+TEST(Report, JsonOfTheExtendedReading) {
+  // A quarter circle of radius 10 within 0.01: 18 chords, 17 points between its ends.
+  EXPECT_EQ(FormatReportJson(MakeReport(ReadExtendedApt(kFixture + std::string("GOTO/PT1\nGOTO/PT2\n")), "C:\\jobs\\\"a\".apt")),
+            "{\n"
+            "  \"file\": \"C:\\\\jobs\\\\\\\"a\\\".apt\",\n"
+            "  \"dialect\": \"extended\",\n"
+            "  \"passedOver\": [\n"
+            "    {\"statement\": \"GOTO\", \"how\": \"not read: a value is not a number\", \"count\": 2, "
+            "\"firstLines\": [10, 11]}\n"
+            "  ],\n"
+            "  \"alsoPassedOver\": {\"PAINT\": 1},\n"
+            "  \"points\": 19,\n"
+            "  \"feedPoints\": 18,\n"
+            "  \"rapidPoints\": 1,\n"
+            "  \"arcs\": {\"statements\": 1, \"points\": 17},\n"
+            "  \"splines\": {\"statements\": 0, \"points\": 0},\n"
+            "  \"tool\": 3,\n"
+            "  \"spindle\": 1200,\n"
+            "  \"units\": \"mm\",\n"
+            "  \"unitsFrom\": \"UNITS/MM, line 1\",\n"
+            "  \"extents\": {\"min\": [0.000, 0.000, 5.000], \"max\": [10.000, 10.000, 5.000]}\n"
+            "}\n");
+}
+
+TEST(Report, JsonWithoutPointsOrEntries) {
+  const std::string json = FormatReportJson(MakeReport(ReadAsDefault("$$ nothing\n"), "e.apt"));
+  EXPECT_NE(json.find("\"passedOver\": [],\n"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"alsoPassedOver\": {},\n"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"extents\": null\n}"), std::string::npos) << json;
+}
+
+TEST(Report, KeepsTheFirstFiveLines) {
+  const DefaultReading r = ReadAsDefault("CIRCLE/1\nCIRCLE/2\nCIRCLE/3\nCIRCLE/4\nCIRCLE/5\nCIRCLE/6\nCIRCLE/7\n");
+  ASSERT_EQ(r.passedOver.entries().size(), 1u);
+  EXPECT_EQ(r.passedOver.entries()[0].count, 7u);
+  EXPECT_EQ(r.passedOver.entries()[0].lines, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+}
+
+}  // namespace
+}  // namespace kelvo::extended
