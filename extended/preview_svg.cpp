@@ -261,8 +261,8 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
          std::to_string(drawn.size()) + " drawn</text>\n";
   std::string extentText = "extents: none";
   if (extents) {
-    extentText = "extents (mm): X " + Fixed3(extents->min.x) + " .. " + Fixed3(extents->max.x) + "   Y " +
-                 Fixed3(extents->min.y) + " .. " + Fixed3(extents->max.y) + "   Z " + Fixed3(extents->min.z) + " .. " +
+    extentText = "extents (mm): X " + Fixed3(extents->min.x) + " .. " + Fixed3(extents->max.x) + ", Y " +
+                 Fixed3(extents->min.y) + " .. " + Fixed3(extents->max.y) + ", Z " + Fixed3(extents->min.z) + " .. " +
                  Fixed3(extents->max.z);
   }
   svg += "<text x=\"" + Num(kMargin) + "\" y=\"" + Num(y + 42) + "\">" + extentText + "</text>\n";

@@ -230,5 +230,20 @@ TEST(ExtendedReader, WritesWhatTheDefaultReaderWritesForThePlainSubset) {
   EXPECT_EQ(PathFileText(extended.op), PathFileText(plain));
 }
 
+// The bundled example uses every form the reader knows; nothing is left over.
+TEST(ExtendedReader, BundledExampleReadsCompletely) {
+  const std::string text =
+      test::ReadBytes(std::filesystem::path(KELVO_SOURCE_DIR) / "examples" / "extended-dialect.apt");
+  const ExtendedReading r = ReadExtendedApt(text);
+  EXPECT_TRUE(r.passedOver.entries().empty());
+  EXPECT_EQ(r.arcs.size(), 7u);
+  EXPECT_EQ(r.arcs[0].turns, 2u);
+  EXPECT_EQ(r.splines, 1u);
+  EXPECT_EQ(r.op.ToolNumber, 5);
+  EXPECT_EQ(r.op.SpindleSpeed, 9000);
+  EXPECT_EQ(r.op.points[0].feedMove, 0);  // FROM
+  EXPECT_EQ(r.op.points[0].z, 80);
+}
+
 }  // namespace
 }  // namespace kelvo::extended

@@ -104,7 +104,7 @@ TEST(PreviewSvg, IsWellFormedWithFourViewsAndALegend) {
   EXPECT_EQ(Count(svg, "a&lt;b&gt; &amp; &quot;c&quot;.apt"), 2u);  // title and heading
   EXPECT_NE(svg.find("tool axis every 1 points"), std::string::npos);
   EXPECT_NE(svg.find("6 points (3 feed, 3 rapid), 6 drawn"), std::string::npos);
-  EXPECT_NE(svg.find("extents (mm): X 0.000 .. 40.000   Y 0.000 .. 10.000   Z 5.000 .. 60.000"), std::string::npos);
+  EXPECT_NE(svg.find("extents (mm): X 0.000 .. 40.000, Y 0.000 .. 10.000, Z 5.000 .. 60.000"), std::string::npos);
 }
 
 TEST(PreviewSvg, FeedAndRapidMovesGoToTheirOwnPaths) {
