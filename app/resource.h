@@ -15,6 +15,8 @@
 #define IDC_BROWSE_TOOL_STL 1007
 #define IDC_HOLDER_STL 1008
 #define IDC_BROWSE_HOLDER_STL 1009
+// The icon picture; only the dialog's resize table refers to it.
+#define IDC_KELVO_ICON 1010
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
