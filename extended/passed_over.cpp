@@ -30,6 +30,11 @@ bool IsStatementWord(std::string_view word) {
 }  // namespace
 
 WordKind ClassifyWord(std::string_view word) {
+  // Two words on one line ("RAPID GOTO") count as the weightier one.
+  const std::size_t blank = word.find(' ');
+  if (blank != std::string_view::npos) {
+    return std::min(ClassifyWord(word.substr(0, blank)), ClassifyWord(word.substr(blank + 1)));
+  }
   if (Contains(kMotionWords, word)) return WordKind::kMotion;
   if (Contains(kStateWords, word)) return WordKind::kMachineState;
   return WordKind::kOther;

@@ -131,6 +131,7 @@ TEST(ExtendedReader, LogsWhatItCannotUse) {
        "not evaluated: CNTRL without 3 values", 2},
       {"CannedCycle", "CYCLE / DEEP, DEPTH, 3.5, STEP, 1, MMPM, 50, CLEAR,$\n 1.0\n", "CYCLE", "passed over", 1},
       {"ToolAxisStatement", "TLAXIS/0,0,1\n", "TLAXIS", "passed over", 1},
+      {"TwoStatementsOnALine", "RAPID GOTO/1,2,3\n", "RAPID GOTO", "passed over", 1},
   };
   for (const LogCase& c : cases) {
     SCOPED_TRACE(c.name);
