@@ -4,6 +4,7 @@
 
 #include "qor/filesystem/path.h"
 #include "win/registry.h"
+#include "win/window.h"
 
 namespace win {
 
@@ -35,16 +36,20 @@ bool Application::InitInstance() { return true; }
 
 int Application::ExitInstance() { return m_nExitCode; }
 
-// Keyboard navigation in a modeless dialog needs the dialog manager's look
-// at each message before it is dispatched.
+// Window objects see each message first (a modeless dialog's key flags,
+// tooltip and dialog-manager navigation live there); a dialog that no object
+// owns still gets the dialog manager's keyboard navigation.
 int Application::Run() {
   MSG msg;
   for (;;) {
     const BOOL result = ::GetMessageW(&msg, nullptr, 0, 0);
     if (result == 0) return static_cast<int>(msg.wParam);
     if (result == -1) return -1;
+    if (PreTranslateThroughWindows(msg)) continue;
     const HWND hActive = ::GetActiveWindow();
-    if (hActive != nullptr && IsDialog(hActive) && ::IsDialogMessageW(hActive, &msg)) continue;
+    if (hActive != nullptr && IsDialog(hActive) && !Window::FromHandle(hActive) && ::IsDialogMessageW(hActive, &msg)) {
+      continue;
+    }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
