@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/staging/import_folder.h"
 #include "conversion/conversion_run.h"
 #include "conversion/file_io.h"
 #include "conversion/messages.h"
@@ -18,7 +19,7 @@ namespace {
 
 #ifdef _WIN32
 constexpr const char* kDefaultFolderHelp = "the host's import folder, C:\\Users\\Public\\Documents\\VANTREL Data\\Imports";
-std::filesystem::path DefaultImportFolder() { return LR"(C:\Users\Public\Documents\VANTREL Data\Imports)"; }
+std::filesystem::path DefaultImportFolder() { return std::filesystem::path(kHostImportFolder); }
 #else
 constexpr const char* kDefaultFolderHelp = "the current directory (the host's import folder exists only on Windows)";
 std::filesystem::path DefaultImportFolder() { return std::filesystem::path("."); }
@@ -31,18 +32,30 @@ std::filesystem::path FromUtf8(const std::string& s) {
 void PrintUsage(std::FILE* f) {
   std::fprintf(f,
                "Usage: kelvo-convert INPUT.apt [-o OUTPUT.path] [-j THREADS] [--quiet]\n"
+               "       kelvo-convert INPUT.apt --stage [--part P.stl] [--tool T.stl] [--holder H.stl]\n"
+               "                     [--import-folder DIR] [--quiet]\n"
                "\n"
                "Converts an APT cutter-location source file into the VANTREL path import file.\n"
                "The output is replaced all at once: a failed run leaves an earlier file as it was.\n"
                "\n"
                "  -o, --output FILE  where to write the path file (default: vantrel.path in\n"
                "                     %s)\n"
+               "  --stage            do what the dialog's OK does: convert into vantrel.path of\n"
+               "                     the import folder, then withdraw part.stl and TOOLS\\T_<n>.stl,\n"
+               "                     TOOLS\\H_<n>.stl (n = the converted tool number) and copy the\n"
+               "                     models named below to those names\n"
+               "  --part FILE        STL model of the work part, staged as part.stl\n"
+               "  --tool FILE        STL model of the tool, staged as TOOLS\\T_<n>.stl\n"
+               "  --holder FILE      STL model of the holder, staged as TOOLS\\H_<n>.stl\n"
+               "  --import-folder DIR  the import folder for --stage (default: the one above);\n"
+               "                     it and its TOOLS folder are never created\n"
                "  -j, --threads N    threads to convert with (default: one per core)\n"
                "  -q, --quiet        print nothing on success\n"
                "  -h, --help         show this help\n"
                "  -V, --version      show the version\n"
                "\n"
-               "Exit status: 0 converted, 1 conversion failed, 2 usage error.\n",
+               "Exit status: 0 converted (and staged), 1 conversion failed, 2 usage error,\n"
+               "3 converted, but a model could not be staged or withdrawn.\n",
                kDefaultFolderHelp);
 }
 
@@ -62,12 +75,46 @@ int UsageError(std::FILE* err, const std::string& text) {
   return 2;
 }
 
+std::string Utf8(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// One line per staged name; failures are printed even when quiet.
+bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err) {
+  const std::string target = Utf8(model.target);
+  if (model.done) {
+    if (quiet) return true;
+    if (model.source.empty()) {
+      std::fprintf(err, "kelvo-convert: %s: withdrawn\n", target.c_str());
+    } else {
+      std::fprintf(err, "kelvo-convert: %s: copied from %s\n", target.c_str(), Utf8(model.source).c_str());
+    }
+  } else if (model.source.empty()) {
+    std::fprintf(err, "kelvo-convert: %s: cannot be removed\n", target.c_str());
+  } else {
+    std::fprintf(err, "kelvo-convert: %s: cannot copy %s there\n", target.c_str(), Utf8(model.source).c_str());
+  }
+  return model.done;
+}
+
+// The staging of the dialog's OK, after a successful conversion.
+int Stage(const ImportFolder& folder, const std::string& part, const std::string& tool, const std::string& holder,
+          std::int32_t toolNumber, bool quiet, std::FILE* err) {
+  bool staged = ReportStaged(StagePartModel(folder, FromUtf8(part)), quiet, err);
+  for (const StagedModel& model : StageToolModels(folder, toolNumber, FromUtf8(tool), FromUtf8(holder))) {
+    staged = ReportStaged(model, quiet, err) && staged;
+  }
+  return staged ? 0 : 3;
+}
+
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  std::string input, output;
-  bool quiet = false;
+  std::string input, output, part, tool, holder, importFolder;
+  bool quiet = false, stage = false;
   unsigned threads = 0;
+  std::vector<std::string> stageOptions;  // given without --stage, they are usage errors
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-h" || a == "--help") {
@@ -92,6 +139,18 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       }
     } else if (a.starts_with("--output=")) {
       output = a.substr(9);
+    } else if (a == "--stage") {
+      stage = true;
+    } else if (std::string* value = a == "--part" ? &part
+                                   : a == "--tool" ? &tool
+                                   : a == "--holder" ? &holder
+                                   : a == "--import-folder" ? &importFolder
+                                                            : nullptr) {
+      if (++i == args.size()) {
+        return UsageError(err, "option " + a + (value == &importFolder ? " needs a folder" : " needs a file name"));
+      }
+      *value = args[i];
+      stageOptions.push_back(a);
     } else if (a.size() > 1 && a[0] == '-') {
       return UsageError(err, "unknown option " + a);
     } else if (input.empty()) {
@@ -102,8 +161,13 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   }
   if (input.empty()) return UsageError(err, "no input file");
   if (output.empty() && args.size() > 0 && std::string_view(args.back()) == "-o") return UsageError(err, "no output");
+  if (!stage && !stageOptions.empty()) return UsageError(err, "option " + stageOptions.front() + " needs --stage");
+  if (stage && !output.empty()) {
+    return UsageError(err, "--stage writes vantrel.path into the import folder; use --import-folder");
+  }
 
-  const std::filesystem::path pathFile = output.empty() ? DefaultImportFolder() / "vantrel.path" : FromUtf8(output);
+  const ImportFolder folder(importFolder.empty() ? DefaultImportFolder() : FromUtf8(importFolder));
+  const std::filesystem::path pathFile = output.empty() ? folder.PathFile() : FromUtf8(output);
   StderrUi ui(err);
   ConversionSummary summary;
   const auto start = std::chrono::steady_clock::now();
@@ -127,7 +191,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                  reinterpret_cast<const char*>(pathFile.u8string().c_str()), summary.points, summary.rapidPoints,
                  summary.toolNumber, summary.spindleSpeed, seconds);
   }
-  return 0;
+  return stage ? Stage(folder, part, tool, holder, summary.toolNumber, quiet, err) : 0;
 }
 
 }  // namespace kelvo::cli

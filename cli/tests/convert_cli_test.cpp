@@ -69,13 +69,90 @@ TEST(ConvertCli, FailureMessagesInDialogOrder) {
 }
 
 TEST(ConvertCli, UsageErrors) {
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {"-o"}, {"in.apt", "-o"}, {"--bogus", "in.apt"}, {"a.apt", "b.apt"}};
+  const std::vector<std::vector<std::string>> cases = {{},
+                                                       {"-o"},
+                                                       {"in.apt", "-o"},
+                                                       {"--bogus", "in.apt"},
+                                                       {"a.apt", "b.apt"},
+                                                       {"in.apt", "--part", "p.stl"},
+                                                       {"in.apt", "--import-folder", "imports"},
+                                                       {"in.apt", "--stage", "--holder"},
+                                                       {"in.apt", "--stage", "-o", "out.path"}};
   for (const auto& args : cases) {
     const Outcome r = RunCli(args);
     EXPECT_EQ(r.code, 2) << testing::PrintToString(args);
     EXPECT_NE(r.err.find("--help"), std::string::npos);
   }
+}
+
+// An import folder with its TOOLS folder and models left by an earlier run.
+class StageCli : public testing::Test {
+ protected:
+  StageCli() {
+    std::filesystem::create_directories(imports_ / "TOOLS");
+    test::WriteBytes(imports_ / "part.stl", "earlier part");
+    test::WriteBytes(imports_ / "TOOLS" / "T_4.stl", "earlier tool 4");
+    test::WriteBytes(imports_ / "TOOLS" / "H_4.stl", "earlier holder 4");
+    test::WriteBytes(imports_ / "TOOLS" / "T_5.stl", "tool 5");
+    test::WriteBytes(dir_ / "tool4.apt", "LOADTL/4\nGOTO/1,2,3\n");
+    test::WriteBytes(dir_ / "part.stl", "new part");
+  }
+  bool Exists(const char* name) const { return std::filesystem::exists(imports_ / name); }
+  std::string Read(const char* name) const { return test::ReadBytes(imports_ / name); }
+
+  test::TempDir dir_;
+  std::filesystem::path imports_ = dir_ / "Imports";
+};
+
+TEST_F(StageCli, ConvertsIntoTheImportFolderAndStagesThePart) {
+  const Outcome r = RunCli({U8(dir_ / "tool4.apt"), "--stage", "--part", U8(dir_ / "part.stl"), "--import-folder",
+                            U8(imports_)});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(Read("vantrel.path").starts_with("!StartHeader!\r\nop_id:1\r\nToolNumber:4\r\n"));
+  EXPECT_EQ(Read("part.stl"), "new part");
+  EXPECT_FALSE(Exists("TOOLS/T_4.stl"));
+  EXPECT_FALSE(Exists("TOOLS/H_4.stl"));
+  EXPECT_EQ(Read("TOOLS/T_5.stl"), "tool 5");
+  EXPECT_NE(r.err.find(U8(imports_ / "part.stl") + ": copied from " + U8(dir_ / "part.stl")), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(U8(imports_ / "TOOLS" / "H_4.stl") + ": withdrawn"), std::string::npos) << r.err;
+}
+
+TEST_F(StageCli, StagesToolAndHolderUnderTheConvertedToolNumber) {
+  test::WriteBytes(dir_ / "no-loadtl.apt", "GOTO/1,2,3\n");
+  test::WriteBytes(dir_ / "t.stl", "tool");
+  test::WriteBytes(dir_ / "h.stl", "holder");
+  const Outcome r = RunCli({U8(dir_ / "no-loadtl.apt"), "--stage", "--tool", U8(dir_ / "t.stl"), "--holder",
+                            U8(dir_ / "h.stl"), "--import-folder", U8(imports_), "--quiet"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Read("TOOLS/T_1.stl"), "tool");
+  EXPECT_EQ(Read("TOOLS/H_1.stl"), "holder");
+  EXPECT_FALSE(Exists("part.stl")) << "an empty part field withdraws part.stl";
+  EXPECT_EQ(Read("TOOLS/T_4.stl"), "earlier tool 4");
+}
+
+TEST_F(StageCli, ReportsModelsThatCouldNotBeStagedEvenWhenQuiet) {
+  std::filesystem::remove_all(imports_ / "TOOLS");
+  test::WriteBytes(dir_ / "t.stl", "tool");
+  const Outcome r = RunCli({U8(dir_ / "tool4.apt"), "--stage", "--part", U8(dir_ / "missing.stl"), "--tool",
+                            U8(dir_ / "t.stl"), "--import-folder", U8(imports_), "-q"});
+  EXPECT_EQ(r.code, 3);
+  EXPECT_TRUE(Exists("vantrel.path"));
+  EXPECT_FALSE(Exists("part.stl"));
+  EXPECT_FALSE(Exists("TOOLS")) << "the TOOLS folder is never created";
+  EXPECT_EQ(r.err, "kelvo-convert: " + U8(imports_ / "part.stl") + ": cannot copy " + U8(dir_ / "missing.stl") +
+                       " there\nkelvo-convert: " + U8(imports_ / "TOOLS" / "T_4.stl") + ": cannot copy " +
+                       U8(dir_ / "t.stl") + " there\n");
+}
+
+TEST_F(StageCli, FailedConversionStagesNothing) {
+  const Outcome r = RunCli({U8(dir_ / "missing.apt"), "--stage", "--part", U8(dir_ / "part.stl"),
+                            "--import-folder", U8(imports_)});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_FALSE(Exists("vantrel.path"));
+  EXPECT_EQ(Read("part.stl"), "earlier part");
+  EXPECT_EQ(Read("TOOLS/T_4.stl"), "earlier tool 4");
 }
 
 TEST(ConvertCli, HelpAndVersion) {
