@@ -1,0 +1,39 @@
+#include "app/kelvo_app.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <clocale>
+#include <string>
+
+#include "app/kelvo_dlg.h"
+
+// The one application object, constructed when the program loads.
+CKelvoApp theApp;
+
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) { return win::RunApplication(hInstance); }
+
+bool CKelvoApp::InitInstance() {
+  std::setlocale(LC_ALL, ".ACP");
+
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&controls);
+
+  win::CommandLineInfo commandLine;
+  ParseCommandLine(commandLine);
+
+  CxWinApp::InitInstance();
+
+  // After the base's start-up, so its data folder is computed without the key.
+  SetRegistryKey(L"Torvix");
+  // Each major version keeps its own settings.
+  SetProfileName(L"TorvixKelvo" + std::to_wstring(GetVersion().major));
+
+  CKelvoDlg dialog;
+  dialog.m_strAptFile = commandLine.m_strFileName;
+  SetMainWindow(&dialog);
+  dialog.DoModal();
+  SetMainWindow(nullptr);
+  return false;
+}

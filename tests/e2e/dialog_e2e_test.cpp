@@ -1,0 +1,363 @@
+// Kelvo.exe with a Japanese interface language, driven like a person: typed
+// paths, clicked buttons, Enter and Escape, message boxes read and
+// dismissed, frames dragged. Results are checked where the host and the next
+// run look: the import folder and the profile.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/e2e/kelvo_fixture.h"
+
+// RECT lives in the global namespace; its comparison and printing must too.
+static bool operator==(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+static std::ostream& operator<<(std::ostream& os, const RECT& r) {
+  return os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+
+namespace kelvo::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const wchar_t* kProfile = L"TorvixKelvo2";
+constexpr std::string_view kToolSevenApt = "LOADTL/7\nSPINDL/9000,RPM\nGOTO/1,2,3\nGOTO/4,5,6\n";
+constexpr std::string_view kToolSevenHeader = "!StartHeader!\r\nop_id:1\r\nToolNumber:7\r\n";
+
+class KelvoDialog : public KelvoTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(PRIMARYLANGID(::GetUserDefaultUILanguage()), LANG_JAPANESE) << "run with LANG=ja_JP.UTF-8";
+    KelvoTest::SetUp();
+  }
+
+  // Earlier imports the host has not picked up yet.
+  void StageEarlierImports() const {
+    WriteFile(m_host.PathFile(), "earlier path");
+    WriteFile(m_host.PartModel(), "earlier part");
+    WriteFile(m_host.ToolModel(7), "earlier tool 7");
+    WriteFile(m_host.HolderModel(7), "earlier holder 7");
+    WriteFile(m_host.ToolModel(3), "tool 3");
+  }
+};
+
+TEST_F(KelvoDialog, CommandLineFillsTheAptField) {
+  const struct {
+    const wchar_t* arguments;
+    const wchar_t* field;
+  } cases[] = {
+      {L"", L""},
+      {L"\"C:\\jobs\\part one.apt\"", L"C:\\jobs\\part one.apt"},
+      {L"/nologo", L""},
+      {L"-s C:\\jobs\\b.apt C:\\jobs\\c.apt", L"C:\\jobs\\b.apt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "arguments: " << testing::PrintToString(std::wstring(c.arguments)));
+    KelvoProcess kelvo(c.arguments);
+    const HWND dialog = kelvo.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(::GetDlgItem(dialog, kAptField)), c.field);
+    EXPECT_EQ(TextOf(::GetDlgItem(dialog, kPartField)), L"");
+    person::Press(VK_ESCAPE);
+    EXPECT_TRUE(kelvo.WaitForExit());
+  }
+}
+
+TEST_F(KelvoDialog, OkConvertsStagesThePartAndWithdrawsTheToolModels) {
+  StageEarlierImports();
+  const fs::path apt = WriteApt("job.apt", kToolSevenApt);
+  WriteFile(m_scratch / "part.stl", "solid part");
+
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  person::Retype(::GetDlgItem(dialog, kAptField), apt.wstring());
+  person::Retype(::GetDlgItem(dialog, kPartField), (m_scratch / "part.stl").wstring());
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(dialog, kPartField)) == (m_scratch / "part.stl").wstring(); }));
+  person::Click(::GetDlgItem(dialog, IDOK));
+
+  ASSERT_TRUE(kelvo.WaitForExit()) << "OK did not close the dialog";
+  EXPECT_TRUE(ReadFile(m_host.PathFile()).value_or("").starts_with(kToolSevenHeader));
+  EXPECT_EQ(ReadFile(m_host.PartModel()), "solid part");
+  EXPECT_FALSE(fs::exists(m_host.ToolModel(7)));
+  EXPECT_FALSE(fs::exists(m_host.HolderModel(7)));
+  EXPECT_EQ(ReadFile(m_host.ToolModel(3)), "tool 3");
+}
+
+TEST_F(KelvoDialog, EnterInTheFieldActsAsOk) {
+  StageEarlierImports();
+  const fs::path apt = WriteApt("job.apt", kToolSevenApt);
+
+  KelvoProcess kelvo(L"\"" + apt.wstring() + L"\"");
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  person::Click(::GetDlgItem(dialog, kAptField));
+  person::Press(VK_RETURN);
+
+  ASSERT_TRUE(kelvo.WaitForExit()) << "Enter did not close the dialog";
+  EXPECT_TRUE(ReadFile(m_host.PathFile()).value_or("").starts_with(kToolSevenHeader));
+  EXPECT_FALSE(fs::exists(m_host.PartModel())) << "an empty part field withdraws part.stl";
+  EXPECT_FALSE(fs::exists(m_host.ToolModel(7)));
+}
+
+TEST_F(KelvoDialog, EmptyAptFieldIsRefusedUntilFilled) {
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  person::Click(::GetDlgItem(dialog, IDOK));
+
+  const MessageBoxView box = NextMessage(kelvo);
+  EXPECT_EQ(box.caption, L"Kelvo");
+  EXPECT_EQ(box.text, Wide(kMsgAptFileNotGiven));
+  EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+  EXPECT_FALSE(box.hasIcon);
+  ClickOk(box);
+  EXPECT_TRUE(kelvo.Running());
+  EXPECT_FALSE(fs::exists(m_host.PathFile()));
+
+  const fs::path apt = WriteApt("job.apt", kToolSevenApt);
+  person::Retype(::GetDlgItem(dialog, kAptField), apt.wstring());
+  person::Click(::GetDlgItem(dialog, IDOK));
+  ASSERT_TRUE(kelvo.WaitForExit());
+  EXPECT_TRUE(ReadFile(m_host.PathFile()).value_or("").starts_with(kToolSevenHeader));
+}
+
+TEST_F(KelvoDialog, UnreadableAptFileGivesTwoMessagesAndKeepsTheDialog) {
+  StageEarlierImports();
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  person::Retype(::GetDlgItem(dialog, kAptField), (m_scratch / "missing.apt").wstring());
+  person::Click(::GetDlgItem(dialog, IDOK));
+
+  const MessageBoxView first = NextMessage(kelvo);
+  EXPECT_EQ(first.text, Wide(kMsgCannotOpenFile));
+  EXPECT_EQ(first.caption, L"Kelvo");
+  ClickOk(first);
+  const MessageBoxView second = NextMessage(kelvo);
+  EXPECT_EQ(second.text, Wide(kMsgPathGenerationFailed));
+  EXPECT_EQ(second.caption, L"Kelvo");
+  person::Press(VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(second.hWnd); }));
+
+  EXPECT_TRUE(kelvo.Running()) << "the dialog stays open";
+  EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path");
+  EXPECT_EQ(ReadFile(m_host.PartModel()), "earlier part");
+  EXPECT_EQ(ReadFile(m_host.ToolModel(7)), "earlier tool 7");
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(kelvo.WaitForExit());
+}
+
+TEST_F(KelvoDialog, MissingImportFolderGivesOnlyTheFailureMessage) {
+  fs::remove_all(m_host.Folder());
+  const fs::path apt = WriteApt("job.apt", kToolSevenApt);
+  KelvoProcess kelvo(L"\"" + apt.wstring() + L"\"");
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  person::Click(::GetDlgItem(dialog, IDOK));
+
+  const MessageBoxView box = NextMessage(kelvo);
+  EXPECT_EQ(box.text, Wide(kMsgPathGenerationFailed));
+  ClickOk(box);
+  // The field takes typing only once no further box holds the dialog.
+  person::Retype(::GetDlgItem(dialog, kAptField), L"next");
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(dialog, kAptField)) == L"next"; }));
+  EXPECT_TRUE(kelvo.Popups().empty());
+  EXPECT_FALSE(fs::exists(m_host.Folder())) << "the import folder is never created";
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(kelvo.WaitForExit());
+}
+
+TEST_F(KelvoDialog, CancelWithdrawsOnlyThePathFile) {
+  const struct {
+    const char* how;
+    bool escape;
+  } cases[] = {{"Cancel button", false}, {"Escape key", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    StageEarlierImports();
+    KelvoProcess kelvo;
+    const HWND dialog = kelvo.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    if (c.escape) {
+      person::Press(VK_ESCAPE);
+    } else {
+      person::Click(::GetDlgItem(dialog, IDCANCEL));
+    }
+    ASSERT_TRUE(kelvo.WaitForExit());
+    EXPECT_FALSE(fs::exists(m_host.PathFile()));
+    EXPECT_EQ(ReadFile(m_host.PartModel()), "earlier part");
+    EXPECT_EQ(ReadFile(m_host.ToolModel(7)), "earlier tool 7");
+    EXPECT_EQ(ReadFile(m_host.HolderModel(7)), "earlier holder 7");
+  }
+}
+
+TEST_F(KelvoDialog, BrowseButtonsPickFilesAndCancelChangesNothing) {
+  const fs::path picked = WriteApt("picked.aptsource", kToolSevenApt);
+  KelvoProcess kelvo(L"C:\\keep.apt");
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const struct {
+    int button, field;
+    const wchar_t* filter;
+  } browsers[] = {{kBrowseApt, kAptField, L"APT Files (*.apt;*.aptsource)"},
+                  {kBrowsePart, kPartField, L"STL Files (*.stl)"}};
+  for (const auto& b : browsers) {
+    SCOPED_TRACE(testing::Message() << "browse button " << b.button);
+    const std::wstring before = TextOf(::GetDlgItem(dialog, b.field));
+    person::Click(::GetDlgItem(dialog, b.button));
+    const HWND files = kelvo.WaitForPopup();
+    ASSERT_NE(files, nullptr) << "no file dialog";
+    const auto texts = VisibleTexts(files);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), b.filter), texts.end()) << "filter shown";
+    person::Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(files); }));
+    EXPECT_EQ(TextOf(::GetDlgItem(dialog, b.field)), before);
+  }
+
+  // Picking: the file name box has the focus when the file dialog opens.
+  person::Click(::GetDlgItem(dialog, kBrowseApt));
+  const HWND files = kelvo.WaitForPopup();
+  ASSERT_NE(files, nullptr);
+  person::Type(picked.wstring());
+  person::Press(VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(files); }));
+  EXPECT_EQ(TextOf(::GetDlgItem(dialog, kAptField)), picked.wstring());
+  person::Click(::GetDlgItem(dialog, IDOK));
+  ASSERT_TRUE(kelvo.WaitForExit());
+  EXPECT_TRUE(ReadFile(m_host.PathFile()).value_or("").starts_with(kToolSevenHeader));
+}
+
+TEST_F(KelvoDialog, StaysOnTopAndStoresTopMost) {
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(::GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, 1000))) << "the always-on-top box is hidden";
+  EXPECT_EQ(::SendMessageW(::GetDlgItem(dialog, 1000), BM_GETCHECK, 0, 0), BST_CHECKED);
+  person::Click(::GetDlgItem(dialog, IDCANCEL));
+  ASSERT_TRUE(kelvo.WaitForExit());
+  EXPECT_EQ(ProfileInt(kProfile, L"DialogData", L"Dialog:102:TopMost"), 1u);
+  EXPECT_FALSE(ProfileInt(L"TorvixKelvo0", L"DialogData", L"Dialog:102:TopMost").has_value());
+}
+
+// Reads a stored placement: show command, flags and the normal rectangle.
+struct StoredPlacement {
+  int showCmd = -1, flags = -1;
+  RECT normal{};
+};
+std::optional<StoredPlacement> ParsePlacement(const std::wstring& text) {
+  StoredPlacement p;
+  int minX, minY, maxX, maxY;
+  LONG l, r, t, b;
+  if (std::swscanf(text.c_str(), L"flags(%d),showCmd(%d),ptMin(%d,%d),ptMax(%d,%d),rcNormal(%ld,%ld,%ld,%ld)",
+                   &p.showCmd, &p.flags, &minX, &minY, &maxX, &maxY, &l, &r, &t, &b) != 10) {
+    return std::nullopt;
+  }
+  p.normal = RECT{l, t, r, b};
+  return p;
+}
+
+TEST_F(KelvoDialog, PlacementIsRememberedBetweenRuns) {
+  RECT moved{};
+  {
+    KelvoProcess kelvo;
+    const HWND dialog = kelvo.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    const RECT start = WindowRect(dialog);
+    // Drag the caption, then the lower-right corner.
+    const POINT caption{(start.left + start.right) / 2, start.top + ::GetSystemMetrics(SM_CYFRAME) + 4};
+    person::Drag(dialog, caption, POINT{caption.x - 150, caption.y - 60});
+    ASSERT_TRUE(WaitUntil([&] { return WindowRect(dialog).left == start.left - 150; })) << WindowRect(dialog);
+    const RECT shifted = WindowRect(dialog);
+    person::Drag(dialog, POINT{shifted.right - 3, shifted.bottom - 3}, POINT{shifted.right + 57, shifted.bottom + 37});
+    ASSERT_TRUE(WaitUntil([&] { return WindowRect(dialog).right == shifted.right + 60; })) << WindowRect(dialog);
+    moved = WindowRect(dialog);
+    person::Click(::GetDlgItem(dialog, IDCANCEL));
+    ASSERT_TRUE(kelvo.WaitForExit());
+  }
+  const auto text = ProfileString(kProfile, L"WindowPlacement", L"Dialog:102");
+  ASSERT_TRUE(text.has_value());
+  const auto stored = ParsePlacement(*text);
+  ASSERT_TRUE(stored.has_value()) << testing::PrintToString(*text);
+  EXPECT_EQ(stored->showCmd, SW_SHOWNORMAL);
+  EXPECT_EQ(stored->flags, 0);
+  EXPECT_EQ(stored->normal, moved);
+
+  KelvoProcess again;
+  const HWND dialog = again.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(WindowRect(dialog), moved);
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(again.WaitForExit());
+}
+
+TEST_F(KelvoDialog, ResizingWidensTheFieldsAndKeepsTheMinimum) {
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const int ids[] = {IDOK, IDCANCEL, kAptField, kPartField, kBrowseApt, kBrowsePart, kIcon};
+  RECT before[std::size(ids)];
+  for (size_t i = 0; i < std::size(ids); ++i) before[i] = ChildRect(dialog, ids[i]);
+  const RECT window = WindowRect(dialog);
+
+  // The size grip in the client area's lower-right corner.
+  RECT client{};
+  ::GetClientRect(dialog, &client);
+  POINT grip{client.right - 4, client.bottom - 4};
+  ::ClientToScreen(dialog, &grip);
+  person::Drag(dialog, grip, POINT{grip.x + 100, grip.y + 40});
+  ASSERT_TRUE(WaitUntil([&] { return WindowRect(dialog).right == window.right + 100; })) << WindowRect(dialog);
+
+  const struct {
+    int id;
+    RECT expected;
+  } after[] = {
+      {IDOK, {before[0].left + 100, before[0].top + 40, before[0].right + 100, before[0].bottom + 40}},
+      {IDCANCEL, {before[1].left + 100, before[1].top + 40, before[1].right + 100, before[1].bottom + 40}},
+      {kAptField, {before[2].left, before[2].top, before[2].right + 100, before[2].bottom}},
+      {kPartField, {before[3].left, before[3].top, before[3].right + 100, before[3].bottom}},
+      {kBrowseApt, {before[4].left + 100, before[4].top, before[4].right + 100, before[4].bottom}},
+      {kBrowsePart, {before[5].left + 100, before[5].top, before[5].right + 100, before[5].bottom}},
+      {kIcon, {before[6].left, before[6].top + 40, before[6].right, before[6].bottom + 40}},
+  };
+  for (const auto& a : after) {
+    SCOPED_TRACE(testing::Message() << "control " << a.id);
+    EXPECT_TRUE(WaitUntil([&] { return ChildRect(dialog, a.id) == a.expected; })) << ChildRect(dialog, a.id);
+  }
+
+  // Not smaller than at creation.
+  const RECT grown = WindowRect(dialog);
+  person::Drag(dialog, POINT{grown.right - 3, grown.bottom - 3}, POINT{grown.right - 203, grown.bottom - 143});
+  ASSERT_TRUE(WaitUntil([&] { return WindowRect(dialog).right < grown.right; }));
+  const RECT shrunk = WindowRect(dialog);
+  EXPECT_EQ(shrunk.right - shrunk.left, window.right - window.left);
+  EXPECT_EQ(shrunk.bottom - shrunk.top, window.bottom - window.top);
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(kelvo.WaitForExit());
+}
+
+TEST_F(KelvoDialog, InstanceMutexMarksTheRunningTool) {
+  KelvoProcess kelvo;
+  ASSERT_NE(kelvo.Dialog(), nullptr);
+  EXPECT_TRUE(MutexExists(L"hKelvoInstance"));
+  person::Press(VK_ESCAPE);
+  ASSERT_TRUE(kelvo.WaitForExit());
+  EXPECT_FALSE(MutexExists(L"hKelvoInstance"));
+}
+
+TEST_F(KelvoDialog, ShowsTheJapaneseTextsAndHidesTheToolRows) {
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const std::vector<std::wstring> expected = {L"OK",       L"キャンセル", L"APTファイル", L"", L"参照...",
+                                              L"STL Part", L"",           L"参照..."};
+  EXPECT_EQ(VisibleTexts(dialog), expected);
+  EXPECT_EQ(TextOf(::GetDlgItem(dialog, IDCANCEL)), L"キャンセル");
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(kelvo.WaitForExit());
+}
+
+}  // namespace
+}  // namespace kelvo::e2e

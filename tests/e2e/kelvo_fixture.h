@@ -1,0 +1,46 @@
+#pragma once
+// Every end-to-end test starts from the same world: no settings in the
+// profile, an empty import folder with its TOOLS folder, an empty scratch
+// folder for input files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/staging/import_folder.h"
+#include "tests/e2e/kelvo_driver.h"
+
+namespace kelvo::e2e {
+
+inline constexpr std::string_view kMsgAptFileNotGiven = "APTファイルの指定が正しくありません。";
+inline constexpr std::string_view kMsgCannotOpenFile = "指定されたファイルを開くことができません。";
+inline constexpr std::string_view kMsgPathGenerationFailed = "パスの生成に問題が発生しました。";
+
+// Control IDs of the import dialog, as a person would find the controls by place.
+inline constexpr int kAptField = 1002;
+inline constexpr int kPartField = 1003;
+inline constexpr int kBrowseApt = 1004;
+inline constexpr int kBrowsePart = 1005;
+inline constexpr int kIcon = 1010;
+
+std::wstring Wide(std::string_view utf8);
+
+class KelvoTest : public testing::Test {
+ protected:
+  void SetUp() override;
+
+  // An APT file in the scratch folder.
+  std::filesystem::path WriteApt(const std::string& name, std::string_view text) const;
+
+  // The next message box of the run, read; fails the test when none comes.
+  static MessageBoxView NextMessage(KelvoProcess& kelvo);
+  // Clicks the box's OK button and waits until the box is gone.
+  static void ClickOk(const MessageBoxView& box);
+
+  const ImportFolder m_host = ImportFolder::Host();
+  std::filesystem::path m_scratch;
+};
+
+}  // namespace kelvo::e2e
