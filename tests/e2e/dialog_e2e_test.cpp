@@ -351,12 +351,78 @@ TEST_F(KelvoDialog, ShowsTheJapaneseTextsAndHidesTheToolRows) {
   KelvoProcess kelvo;
   const HWND dialog = kelvo.Dialog();
   ASSERT_NE(dialog, nullptr);
+  const LONG style = ::GetWindowLongW(dialog, GWL_STYLE);
+  EXPECT_TRUE(style & WS_THICKFRAME) << "resizable";
+  EXPECT_FALSE(style & WS_SYSMENU) << "no system menu, so no close box";
+  EXPECT_TRUE(::GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "a taskbar button";
   const std::vector<std::wstring> expected = {L"OK",       L"キャンセル", L"APTファイル", L"", L"参照...",
                                               L"STL Part", L"",           L"参照..."};
   EXPECT_EQ(VisibleTexts(dialog), expected);
   EXPECT_EQ(TextOf(::GetDlgItem(dialog, IDCANCEL)), L"キャンセル");
   person::Press(VK_ESCAPE);
   EXPECT_TRUE(kelvo.WaitForExit());
+}
+
+// The executable's own resources, as the system reads them.
+class KelvoResources : public testing::Test {
+ protected:
+  KelvoResources()
+      : m_module(::LoadLibraryExW(KelvoExecutablePath().c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+  ~KelvoResources() override {
+    if (m_module) ::FreeLibrary(m_module);
+  }
+  HMODULE m_module;
+};
+
+TEST_F(KelvoResources, VersionBlockIsJapaneseOnly) {
+  const std::wstring exe = KelvoExecutablePath();
+  const DWORD size = ::GetFileVersionInfoSizeW(exe.c_str(), nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> info(size);
+  ASSERT_TRUE(::GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+  const auto query = [&](const wchar_t* path) -> std::optional<std::wstring> {
+    void* value = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueW(info.data(), path, &value, &length) || !value) return std::nullopt;
+    return std::wstring(static_cast<const wchar_t*>(value));
+  };
+  WORD* translation = nullptr;
+  UINT bytes = 0;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &bytes));
+  ASSERT_EQ(bytes, 4u) << "one translation";
+  EXPECT_EQ(translation[0], 0x0411);
+  EXPECT_EQ(translation[1], 0x04B0);
+  EXPECT_EQ(query(L"\\StringFileInfo\\041104b0\\FileVersion"), L"2.3.6.501");
+  EXPECT_EQ(query(L"\\StringFileInfo\\041104b0\\ProductVersion"), L"2.3.6.501");
+  EXPECT_EQ(query(L"\\StringFileInfo\\041104b0\\OriginalFilename"), L"Kelvo.exe");
+  for (const wchar_t* key : {L"CompanyName", L"FileDescription", L"ProductName", L"LegalCopyright", L"InternalName"}) {
+    SCOPED_TRACE(testing::Message() << "key " << testing::PrintToString(std::wstring(key)));
+    EXPECT_FALSE(query((std::wstring(L"\\StringFileInfo\\041104b0\\") + key).c_str()).value_or(L"").empty());
+  }
+  EXPECT_FALSE(query(L"\\StringFileInfo\\040904b0\\FileVersion").has_value()) << "no English block";
+}
+
+TEST_F(KelvoResources, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness) {
+  ASSERT_NE(m_module, nullptr);
+  const HRSRC found = ::FindResourceW(m_module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+  ASSERT_NE(found, nullptr);
+  const char* data = static_cast<const char*>(::LockResource(::LoadResource(m_module, found)));
+  const std::string manifest(data, ::SizeofResource(m_module, found));
+  for (const char* expected :
+       {R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")", R"(level="asInvoker" uiAccess="false")",
+        ">true</dpiAware>"}) {
+    EXPECT_NE(manifest.find(expected), std::string::npos) << expected;
+  }
+}
+
+TEST_F(KelvoResources, IconAndBannerArePresent) {
+  ASSERT_NE(m_module, nullptr);
+  EXPECT_NE(::FindResourceW(m_module, MAKEINTRESOURCEW(128), RT_GROUP_ICON), nullptr);
+  const HRSRC banner = ::FindResourceW(m_module, MAKEINTRESOURCEW(130), RT_BITMAP);
+  ASSERT_NE(banner, nullptr);
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(::LockResource(::LoadResource(m_module, banner)));
+  EXPECT_GE(header->biWidth, 1280) << "wider than the dialog will be";
 }
 
 }  // namespace

@@ -118,6 +118,8 @@ win::UniqueHkey OpenProfileSection(const std::wstring& profile, const std::wstri
 
 }  // namespace
 
+std::wstring KelvoExecutablePath() { return WindowsPath(L"" KELVO_EXE); }
+
 bool WaitUntil(const std::function<bool()>& done, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
@@ -128,7 +130,7 @@ bool WaitUntil(const std::function<bool()>& done, double seconds) {
 }
 
 KelvoProcess::KelvoProcess(const std::wstring& arguments) {
-  const std::wstring program = WindowsPath(L"" KELVO_EXE);
+  const std::wstring program = KelvoExecutablePath();
   std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

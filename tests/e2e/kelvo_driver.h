@@ -19,6 +19,9 @@ namespace kelvo::e2e {
 
 inline constexpr const wchar_t* kDialogCaption = L"Torvix APT Import for VANTREL";
 
+// Where the build put Kelvo.exe.
+std::wstring KelvoExecutablePath();
+
 // Polls `done` until it is true; false when `seconds` passed first. For
 // waiting on another process, never as a measure of speed.
 bool WaitUntil(const std::function<bool()>& done, double seconds = 30);
