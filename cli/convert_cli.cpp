@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/staging/import_folder.h"
+#include "cli/extended_options.h"
 #include "conversion/conversion_run.h"
 #include "conversion/file_io.h"
 #include "conversion/messages.h"
@@ -32,6 +33,8 @@ std::filesystem::path FromUtf8(const std::string& s) {
 void PrintUsage(std::FILE* f) {
   std::fprintf(f,
                "Usage: kelvo-convert INPUT.apt [-o OUTPUT.path] [-j THREADS] [--quiet]\n"
+               "                     [--report[=json]] [--dialect extended [--chord-tol MM]]\n"
+               "                     [--preview FILE.svg]\n"
                "       kelvo-convert INPUT.apt --stage [--part P.stl] [--tool T.stl] [--holder H.stl]\n"
                "                     [--import-folder DIR] [--quiet]\n"
                "\n"
@@ -50,13 +53,15 @@ void PrintUsage(std::FILE* f) {
                "  --import-folder DIR  the import folder for --stage (default: the one above);\n"
                "                     it and its TOOLS folder are never created\n"
                "  -j, --threads N    threads to convert with (default: one per core)\n"
+               "%s"
                "  -q, --quiet        print nothing on success\n"
                "  -h, --help         show this help\n"
                "  -V, --version      show the version\n"
                "\n"
                "Exit status: 0 converted (and staged), 1 conversion failed, 2 usage error,\n"
-               "3 converted, but a model could not be staged or withdrawn.\n",
-               kDefaultFolderHelp);
+               "3 converted, but a model could not be staged or withdrawn,\n"
+               "4 converted, but the preview could not be written.\n",
+               kDefaultFolderHelp, kExtrasHelp);
 }
 
 class StderrUi : public ConversionUi {
@@ -113,6 +118,7 @@ int Stage(const ImportFolder& folder, const std::string& part, const std::string
 int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   std::string input, output, part, tool, holder, importFolder;
   bool quiet = false, stage = false;
+  Extras extras;
   unsigned threads = 0;
   std::vector<std::string> stageOptions;  // given without --stage, they are usage errors
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -151,6 +157,8 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       }
       *value = args[i];
       stageOptions.push_back(a);
+    } else if (std::string error; TakeExtraOption(args, i, extras, error)) {
+      if (!error.empty()) return UsageError(err, error);
     } else if (a.size() > 1 && a[0] == '-') {
       return UsageError(err, "unknown option " + a);
     } else if (input.empty()) {
@@ -160,6 +168,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     }
   }
   if (input.empty()) return UsageError(err, "no input file");
+  if (const std::string error = CheckExtras(extras); !error.empty()) return UsageError(err, error);
   if (output.empty() && args.size() > 0 && std::string_view(args.back()) == "-o") return UsageError(err, "no output");
   if (!stage && !stageOptions.empty()) return UsageError(err, "option " + stageOptions.front() + " needs --stage");
   if (stage && !output.empty()) {
@@ -173,7 +182,8 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   const auto start = std::chrono::steady_clock::now();
   int result;
   try {
-    result = ConvertAptFile(FromUtf8(input), pathFile, ui, &summary, threads);
+    result = extras.Any() ? ConvertWithExtras(FromUtf8(input), pathFile, ui, summary, threads, extras, out, err)
+                          : ConvertAptFile(FromUtf8(input), pathFile, ui, &summary, threads);
   } catch (const FileError& e) {
     std::fprintf(err, "kelvo-convert: %s: %s\n", input.c_str(), e.what());
     result = kConversionFailed;
@@ -181,7 +191,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     std::fprintf(err, "kelvo-convert: out of memory\n");
     result = kConversionFailed;
   }
-  if (result != kConversionSucceeded) {
+  if (result != kConversionSucceeded && result != kPreviewFailed) {
     ui.ShowMessage(kMsgPathGenerationFailed);
     return 1;
   }
@@ -191,7 +201,8 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                  reinterpret_cast<const char*>(pathFile.u8string().c_str()), summary.points, summary.rapidPoints,
                  summary.toolNumber, summary.spindleSpeed, seconds);
   }
-  return stage ? Stage(folder, part, tool, holder, summary.toolNumber, quiet, err) : 0;
+  const int staged = stage ? Stage(folder, part, tool, holder, summary.toolNumber, quiet, err) : 0;
+  return staged != 0 ? staged : result;
 }
 
 }  // namespace kelvo::cli

@@ -1,0 +1,164 @@
+// kelvo-convert's extras, driven as a user runs the command.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "cli/convert_cli.h"
+#include "cli/extended_options.h"
+#include "conversion/messages.h"
+#include "test_files.h"
+
+namespace kelvo::cli {
+namespace {
+
+struct Conversion {
+  int code;
+  std::string out, err;
+};
+
+std::string Drain(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+Conversion Convert(const std::vector<std::string>& args) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int code = RunConvert(args, out, err);
+  return {code, Drain(out), Drain(err)};
+}
+
+std::string U8(const std::filesystem::path& p) {
+  const auto s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+const std::filesystem::path kExample = std::filesystem::path(KELVO_SOURCE_DIR) / "examples" / "extended-dialect.apt";
+
+TEST(ConvertExtras, ReportLeavesTheDefaultConversionAsItIs) {
+  test::TempDir dir;
+  const Conversion plain = Convert({U8(kExample), "-o", U8(dir / "plain.path")});
+  const Conversion text = Convert({U8(kExample), "-o", U8(dir / "text.path"), "--report"});
+  const Conversion json = Convert({U8(kExample), "-o", U8(dir / "json.path"), "--report=json", "--quiet"});
+  ASSERT_EQ(plain.code, 0);
+  EXPECT_EQ(text.code, 0) << text.err;
+  EXPECT_EQ(json.code, 0) << json.err;
+  EXPECT_EQ(test::ReadBytes(dir / "text.path"), test::ReadBytes(dir / "plain.path"));
+  EXPECT_EQ(test::ReadBytes(dir / "json.path"), test::ReadBytes(dir / "plain.path"));
+  EXPECT_EQ(plain.out, "");
+  EXPECT_TRUE(text.out.starts_with("Report on " + U8(kExample) + " (default reading)\n")) << text.out;
+  EXPECT_NE(text.out.find("  CIRCLE     passed over      7  12, 16, 20, 30, 33\n"), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("Points    21 (16 feed, 5 rapid)\n"), std::string::npos) << text.out;
+  EXPECT_TRUE(json.out.starts_with("{\n  \"file\": ")) << json.out;
+  EXPECT_NE(json.out.find("\"statement\": \"NURBS\", \"how\": \"passed over\", \"count\": 1"), std::string::npos);
+  EXPECT_EQ(json.err, "");
+}
+
+TEST(ConvertExtras, ExtendedDialectWritesThePointsOfArcsAndSplines) {
+  test::TempDir dir;
+  const Conversion r = Convert({U8(kExample), "--dialect", "extended", "-o", U8(dir / "out.path"), "--report"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find(": 643 points (7 rapid), tool 5, spindle 9000,"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Arcs      7 CIRCLE statements, 455 points added\n"), std::string::npos) << r.out;
+  const std::string path = test::ReadBytes(dir / "out.path");
+  EXPECT_TRUE(path.starts_with("!StartHeader!\r\nop_id:1\r\nToolNumber:5\r\n"));
+  EXPECT_TRUE(path.ends_with("R:-15.000000,75.000000,60.000000,0.000000,0.000000,0.000000,13.328000\r\n"));
+  // A coarser tolerance gives fewer points on the same arcs.
+  const Conversion coarse = Convert({U8(kExample), "--dialect=extended", "--chord-tol=0.5", "-o", U8(dir / "c.path")});
+  EXPECT_EQ(coarse.code, 0) << coarse.err;
+  EXPECT_LT(test::ReadBytes(dir / "c.path").size(), path.size() / 3);
+}
+
+TEST(ConvertExtras, ExtendedDialectNamesMotionItCannotFollow) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\nCYCLE/DRILL,5\nGOTO/4,5,6\nCYCLE/OFF\nCIRCLE/0,0,0,0,0,1\nMSYS/0,0,0\n");
+  const Conversion r = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "out.path"), "-q"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "kelvo-convert: line 2: CYCLE passed over (2 statements)\n"
+                   "kelvo-convert: line 5: CIRCLE not used: no GOTO after it\n");
+}
+
+TEST(ConvertExtras, PreviewIsAPictureOfTheToolpath) {
+  test::TempDir dir;
+  const Conversion r = Convert({U8(kExample), "-o", U8(dir / "out.path"), "--dialect", "extended", "--preview",
+                         U8(dir / "job.svg"), "-q"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string svg = test::ReadBytes(dir / "job.svg");
+  EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ")) << svg.substr(0, 80);
+  EXPECT_NE(svg.find("<title>Toolpath preview: extended-dialect.apt</title>"), std::string::npos);
+  EXPECT_NE(svg.find("643 points (636 feed, 7 rapid)"), std::string::npos);
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+}
+
+TEST(ConvertExtras, PreviewThatCannotBeWrittenLeavesThePathFile) {
+  test::TempDir dir;
+  const Conversion r = Convert({U8(kExample), "-o", U8(dir / "out.path"), "--preview", U8(dir / "no" / "job.svg")});
+  EXPECT_EQ(r.code, kPreviewFailed);
+  EXPECT_NE(r.err.find("kelvo-convert: " + U8(dir / "no" / "job.svg") + ": cannot write the preview\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.path"));
+}
+
+TEST(ConvertExtras, MissingInputFailsAsTheDefaultConversionDoes) {
+  test::TempDir dir;
+  for (const char* dialect : {"default", "extended"}) {
+    SCOPED_TRACE(dialect);
+    const Conversion r = Convert({U8(dir / "missing.apt"), "--dialect", dialect, "--report", "-o", U8(dir / "out.path")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " +
+                         kMsgPathGenerationFailed + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.path"));
+  }
+}
+
+TEST(ConvertExtras, UsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"in.apt", "--report=xml"}, "unknown report format xml (text or json)"},
+      {{"in.apt", "--dialect"}, "option --dialect needs default or extended"},
+      {{"in.apt", "--dialect", "fancy"}, "unknown dialect fancy"},
+      {{"in.apt", "--chord-tol", "0.1"}, "--chord-tol needs --dialect extended"},
+      {{"in.apt", "--dialect", "extended", "--chord-tol", "0"}, "bad chord tolerance 0 (0.0001 to 10 mm)"},
+      {{"in.apt", "--dialect", "extended", "--chord-tol=abc"}, "bad chord tolerance abc (0.0001 to 10 mm)"},
+      {{"in.apt", "--dialect", "extended", "--chord-tol"}, "option --chord-tol needs a length in millimetres"},
+      {{"in.apt", "--preview"}, "option --preview needs a file name"},
+      {{"in.apt", "--preview="}, "option --preview needs a file name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Conversion r = Convert(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, std::string("kelvo-convert: ") + c.message + "\nTry 'kelvo-convert --help'.\n");
+  }
+}
+
+TEST(ConvertExtras, CorpusInchFileIsReadInInches) {
+  const std::filesystem::path corpus = test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  test::TempDir dir;
+  const std::filesystem::path input = corpus / "nx_inch_APT_Variable_Axis.txt";
+  const Conversion plain = Convert({U8(input), "-o", U8(dir / "a.path"), "--report=json"});
+  const Conversion extendedRun = Convert({U8(input), "-o", U8(dir / "b.path"), "--report=json", "--dialect", "extended"});
+  EXPECT_NE(plain.out.find("\"unitsFrom\": \"no UNITS with INCH: millimetres, though FEDRAT/IPM on line 15 says "
+                           "inch\""),
+            std::string::npos)
+      << plain.out;
+  EXPECT_NE(extendedRun.out.find("\"units\": \"inch\",\n  \"unitsFrom\": \"FEDRAT/IPM, line 15\""), std::string::npos)
+      << extendedRun.out;
+  EXPECT_NE(extendedRun.out.find("\"extents\": {\"min\": [-108.511, -76.576, 24.620], \"max\": [93.086, 76.406, 76.200]}"),
+            std::string::npos)
+      << extendedRun.out;
+}
+
+}  // namespace
+}  // namespace kelvo::cli
