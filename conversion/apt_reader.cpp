@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <future>
+#include <memory>
 #include <limits>
 #include <optional>
 #include <string>
@@ -288,10 +290,12 @@ AptReaderState AptReader::Resolve(const AptReaderState& before) {
 namespace {
 
 // Lines of input for one reader in a batch, and what it made of them.
-struct LineBlock {
+// Aligned to its own cache lines: each is filled by its own thread.
+struct alignas(64) LineBlock {
   std::string text;
   ToolpathOperation op;
   PendingState pending;
+  std::optional<AptReader> reader;
 
   // Fills `text` with whole lines, about `bytes` of them; false at the end of the file.
   bool Fill(TextReader& file, std::size_t bytes) {
@@ -301,8 +305,11 @@ struct LineBlock {
     return !text.empty();
   }
 
-  void Parse(AptReader& reader) const {
-    ForEachLine(text, [&reader](std::string_view line) { reader.ProcessLine(line); });
+  void Parse() {
+    op = ToolpathOperation();
+    pending = PendingState();
+    reader.emplace(op, pending);
+    ForEachLine(text, [this](std::string_view line) { reader->ProcessLine(line); });
   }
 };
 
@@ -315,35 +322,33 @@ void ReadAptFile(TextReader& file, ToolpathOperation& op, unsigned threads, std:
     while (file.ReadBlock(block)) ForEachLine(block, [&](std::string_view line) { reader.ProcessLine(line); });
     return;
   }
+  // A pipeline: this thread reads the next block while up to `threads`
+  // blocks are parsed, and settles the oldest in file order.
   AptReaderState state;
   state.toolNumber = op.ToolNumber;
   state.spindleSpeed = op.SpindleSpeed;
-  std::vector<LineBlock> batch(threads);
+  struct InFlight {
+    std::unique_ptr<LineBlock> block;
+    std::future<void> parsed;
+  };
+  std::deque<InFlight> inFlight;
+  std::unique_ptr<LineBlock> spare;
+  auto settleOldest = [&] {
+    InFlight oldest = std::move(inFlight.front());
+    inFlight.pop_front();
+    oldest.parsed.get();
+    state = oldest.block->reader->Resolve(state);
+    op.points.append(std::move(oldest.block->op.points));
+    spare = std::move(oldest.block);
+  };
   for (;;) {
-    std::size_t filled = 0;
-    while (filled < batch.size() && batch[filled].Fill(file, blockBytes)) ++filled;
-    if (filled == 0) break;
-
-    std::vector<std::optional<AptReader>> readers(filled);
-    for (std::size_t n = 0; n < filled; ++n) {
-      batch[n].op = ToolpathOperation();
-      batch[n].pending = PendingState();
-      readers[n].emplace(batch[n].op, batch[n].pending);
-    }
-    {
-      std::vector<std::future<void>> others;
-      for (std::size_t n = 1; n < filled; ++n) {
-        others.push_back(std::async(std::launch::async, [&, n] { batch[n].Parse(*readers[n]); }));
-      }
-      batch[0].Parse(*readers[0]);
-      for (auto& f : others) f.get();
-    }
-    for (std::size_t n = 0; n < filled; ++n) {
-      state = readers[n]->Resolve(state);
-      op.points.append(std::move(batch[n].op.points));
-    }
-    if (filled < batch.size()) break;
+    std::unique_ptr<LineBlock> block = spare ? std::move(spare) : std::make_unique<LineBlock>();
+    if (!block->Fill(file, blockBytes)) break;
+    LineBlock* parsing = block.get();
+    inFlight.push_back({std::move(block), std::async(std::launch::async, [parsing] { parsing->Parse(); })});
+    if (inFlight.size() >= threads) settleOldest();
   }
+  while (!inFlight.empty()) settleOldest();
   op.ToolNumber = state.toolNumber;
   op.SpindleSpeed = state.spindleSpeed;
 }

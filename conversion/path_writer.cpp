@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -59,21 +60,23 @@ char* FormatPointLine(const ToolpathPoint& p, char* out) {
 
 namespace {
 
-// Text of a run of point lines; grows without clearing memory it will overwrite.
-struct RunText {
+// Text of a run of point lines; grows without clearing memory it will
+// overwrite. Aligned to its own cache line: threads fill neighbouring runs.
+struct alignas(64) RunText {
   std::unique_ptr<char[]> data;
   std::size_t capacity = 0, size = 0;
 
   void Format(const PointList& points, std::size_t begin, std::size_t end) {
-    size = 0;
+    std::size_t used = 0;
     for (std::size_t n = begin; n < end; ++n) {
-      if (capacity - size < kMaxPointLine) Grow(std::max(2 * capacity, size + 100 * (end - n) + kMaxPointLine));
-      size = static_cast<std::size_t>(FormatPointLine(points[n], data.get() + size) - data.get());
+      if (capacity - used < kMaxPointLine) Grow(used, std::max(2 * capacity, used + 100 * (end - n) + kMaxPointLine));
+      used = static_cast<std::size_t>(FormatPointLine(points[n], data.get() + used) - data.get());
     }
+    size = used;
   }
-  void Grow(std::size_t wanted) {
+  void Grow(std::size_t used, std::size_t wanted) {
     auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
-    if (size > 0) std::memcpy(bigger.get(), data.get(), size);  // data is null before the first growth
+    if (used > 0) std::memcpy(bigger.get(), data.get(), used);  // data is null before the first growth
     data = std::move(bigger);
     capacity = wanted;
   }
@@ -90,19 +93,45 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
   const PointList& points = op.points;
   // About `chunk` bytes of text per run: a point line is rarely over 100 bytes.
   const std::size_t run = chunk / 100 + 1;
-  std::vector<RunText> texts(threads > 1 ? threads : 1);
-  for (std::size_t begin = 0; begin < points.size();) {
-    const std::size_t used = std::min(texts.size(), (points.size() - begin + run - 1) / run);
-    std::vector<std::future<void>> others;
-    for (std::size_t n = 1; n < used; ++n) {
-      const std::size_t from = begin + n * run, to = std::min(points.size(), from + run);
-      others.push_back(std::async(std::launch::async, [&texts, &points, n, from, to] { texts[n].Format(points, from, to); }));
+  if (threads <= 1) {
+    RunText text;
+    for (std::size_t begin = 0; begin < points.size(); begin += run) {
+      text.Format(points, begin, std::min(points.size(), begin + run));
+      sink(text.view());
     }
-    texts[0].Format(points, begin, std::min(points.size(), begin + run));
-    for (auto& f : others) f.get();
-    for (std::size_t n = 0; n < used; ++n) sink(texts[n].view());
-    begin = std::min(points.size(), begin + used * run);
+    return;
   }
+  // A pipeline: up to `threads` runs are formatted while this thread hands
+  // the oldest finished one to the sink, in order.
+  struct InFlight {
+    std::unique_ptr<RunText> text;
+    std::future<void> formatted;
+  };
+  std::deque<InFlight> inFlight;
+  std::vector<std::unique_ptr<RunText>> spare;
+  auto sinkOldest = [&] {
+    InFlight oldest = std::move(inFlight.front());
+    inFlight.pop_front();
+    oldest.formatted.get();
+    sink(oldest.text->view());
+    spare.push_back(std::move(oldest.text));
+  };
+  for (std::size_t begin = 0; begin < points.size(); begin += run) {
+    std::unique_ptr<RunText> text;
+    if (spare.empty()) {
+      text = std::make_unique<RunText>();
+    } else {
+      text = std::move(spare.back());
+      spare.pop_back();
+    }
+    RunText* target = text.get();
+    const std::size_t end = std::min(points.size(), begin + run);
+    inFlight.push_back({std::move(text), std::async(std::launch::async, [target, &points, begin, end] {
+                          target->Format(points, begin, end);
+                        })});
+    if (inFlight.size() >= threads) sinkOldest();
+  }
+  while (!inFlight.empty()) sinkOldest();
 }
 
 bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads) {
