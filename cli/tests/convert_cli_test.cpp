@@ -1,4 +1,5 @@
 #include "cli/convert_cli.h"
+#include "cli_run.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -10,33 +11,6 @@
 
 namespace kelvo::cli {
 namespace {
-
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-std::string Drain(std::FILE* f) {
-  std::string text;
-  std::rewind(f);
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  return text;
-}
-
-Outcome RunCli(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int code = RunConvert(args, out, err);
-  return {code, Drain(out), Drain(err)};
-}
-
-std::string U8(const std::filesystem::path& p) {
-  const auto s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
 
 TEST(ConvertCli, ConvertsAndSummarises) {
   test::TempDir dir;

@@ -7,36 +7,14 @@
 #include "cli/convert_cli.h"
 #include "cli/extended_options.h"
 #include "conversion/messages.h"
+#include "cli_run.h"
 #include "test_files.h"
 
 namespace kelvo::cli {
 namespace {
 
-struct Conversion {
-  int code;
-  std::string out, err;
-};
-
-std::string Drain(std::FILE* f) {
-  std::string text;
-  std::rewind(f);
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  std::fclose(f);
-  return text;
-}
-
-Conversion Convert(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int code = RunConvert(args, out, err);
-  return {code, Drain(out), Drain(err)};
-}
-
-std::string U8(const std::filesystem::path& p) {
-  const auto s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+using Conversion = Outcome;
+constexpr auto Convert = RunCli;
 
 const std::filesystem::path kExample = std::filesystem::path(KELVO_SOURCE_DIR) / "examples" / "extended-dialect.apt";
 

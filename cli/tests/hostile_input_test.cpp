@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "cli/convert_cli.h"
+#include "cli_run.h"
 #include "test_files.h"
 
 namespace kelvo::cli {
 namespace {
-
-std::string U8(const std::filesystem::path& p) {
-  const auto s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
 
 // Converts `bytes` and returns the path file's text ("" when it failed).
 std::string Convert(const std::string& bytes, int expectedExit = 0) {
