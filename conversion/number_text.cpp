@@ -1,6 +1,7 @@
 #include "conversion/number_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <climits>
 #include <cstring>
 #include <limits>
@@ -109,6 +110,14 @@ char* WriteSixDigits(unsigned v, char* out) {
   return out + 6;
 }
 
+// Writes units / 10^6 with six decimals.
+char* WriteUnits(bool negative, std::uint64_t units, char* out) {
+  if (negative) *out++ = '-';
+  out = WriteUnsigned(units / 1000000, out);
+  *out++ = '.';
+  return WriteSixDigits(static_cast<unsigned>(units % 1000000), out);
+}
+
 }  // namespace
 
 char* FormatFixed6(double v, char* out) {
@@ -122,6 +131,17 @@ char* FormatFixed6(double v, char* out) {
     const std::size_t n = std::strlen(text);
     std::memcpy(out, text, n);
     return out + n;
+  }
+  // Usually |v| * 10^6 in doubles decides the rounding on its own: below 2^40
+  // it is within 2^-14 of the exact product, so unless its fraction lies
+  // near one half, rounding it rounds the exact value.
+  const double scaledApprox = std::fabs(v) * 1e6;
+  if (scaledApprox < 1099511627776.0) {  // 2^40
+    const auto whole = static_cast<std::uint64_t>(scaledApprox);
+    const double rest = scaledApprox - static_cast<double>(whole);
+    if (std::fabs(rest - 0.5) > 0.0009765625) {  // 2^-10
+      return WriteUnits(negative, whole + (rest > 0.5 ? 1 : 0), out);
+    }
   }
   // v = m * 2^e exactly.
   const std::uint64_t m = biased ? fraction | (std::uint64_t{1} << 52) : fraction;
@@ -145,10 +165,7 @@ char* FormatFixed6(double v, char* out) {
     }
     units = static_cast<std::uint64_t>(q);
   }
-  if (negative) *out++ = '-';
-  out = WriteUnsigned(units / 1000000, out);
-  *out++ = '.';
-  return WriteSixDigits(static_cast<unsigned>(units % 1000000), out);
+  return WriteUnits(negative, units, out);
 }
 
 }  // namespace kelvo
