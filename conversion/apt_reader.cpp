@@ -292,24 +292,19 @@ namespace {
 // Lines of input for one reader in a batch, and what it made of them.
 // Aligned to its own cache lines: each is filled by its own thread.
 struct alignas(64) LineBlock {
-  std::string text;
+  LineBuffer text;
   ToolpathOperation op;
   PendingState pending;
   std::optional<AptReader> reader;
 
   // Fills `text` with whole lines, about `bytes` of them; false at the end of the file.
-  bool Fill(TextReader& file, std::size_t bytes) {
-    text.clear();
-    std::string_view piece;
-    while (text.size() < bytes && file.ReadBlock(piece, bytes - text.size())) text.append(piece);
-    return !text.empty();
-  }
+  bool Fill(TextReader& file, std::size_t bytes) { return file.ReadBlockInto(text, bytes); }
 
   void Parse() {
     op = ToolpathOperation();
     pending = PendingState();
     reader.emplace(op, pending);
-    ForEachLine(text, [this](std::string_view line) { reader->ProcessLine(line); });
+    ForEachLine(text.text(), [this](std::string_view line) { reader->ProcessLine(line); });
   }
 };
 

@@ -50,6 +50,7 @@ class OutputFile {
 
  private:
   std::intptr_t handle_ = -1;
+  std::size_t written_ = 0, flushed_ = 0;
 };
 
 // True when an existing file could be opened for writing now (not held open by

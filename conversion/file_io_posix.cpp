@@ -50,7 +50,14 @@ void OutputFile::Write(const void* data, std::size_t size) {
     }
     p += n;
     size -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::size_t>(n);
   }
+#ifdef __linux__
+  if (written_ - flushed_ >= (std::size_t{8} << 20)) {
+    ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
+  }
+#endif
 }
 
 void OutputFile::Commit() {

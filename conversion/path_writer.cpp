@@ -67,11 +67,13 @@ struct alignas(64) RunText {
   std::size_t capacity = 0, size = 0;
 
   void Format(const PointList& points, std::size_t begin, std::size_t end) {
-    std::size_t used = 0;
-    for (std::size_t n = begin; n < end; ++n) {
-      if (capacity - used < kMaxPointLine) Grow(used, std::max(2 * capacity, used + 100 * (end - n) + kMaxPointLine));
-      used = static_cast<std::size_t>(FormatPointLine(points[n], data.get() + used) - data.get());
-    }
+    std::size_t used = 0, left = end - begin;
+    points.ForEachRun(begin, end, [&](const ToolpathPoint* p, std::size_t count) {
+      for (std::size_t n = 0; n < count; ++n, --left) {
+        if (capacity - used < kMaxPointLine) Grow(used, std::max(2 * capacity, used + 100 * left + kMaxPointLine));
+        used = static_cast<std::size_t>(FormatPointLine(p[n], data.get() + used) - data.get());
+      }
+    });
     size = used;
   }
   void Grow(std::size_t used, std::size_t wanted) {

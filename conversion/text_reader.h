@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,20 @@
 #include "conversion/file_io.h"
 
 namespace kelvo {
+
+// Whole lines read by TextReader::ReadBlockInto. The storage is kept from
+// block to block and grown without clearing bytes about to be read over.
+class LineBuffer {
+ public:
+  std::string_view text() const { return {data_.get(), size_}; }
+
+ private:
+  friend class TextReader;
+  char* Extend(std::size_t more);  // room for `more` bytes after the text
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
 
 class TextReader {
  public:
@@ -33,8 +48,16 @@ class TextReader {
   // `maxBytes`); false at the end of the file.
   bool ReadBlock(std::string_view& block, std::size_t maxBytes = SIZE_MAX);
 
+  // The same lines as ReadBlock(block, maxBytes) gives, read straight into
+  // `block` (replacing its text) so that a caller keeping blocks for other
+  // threads needs no copy of its own.
+  bool ReadBlockInto(LineBuffer& block, std::size_t maxBytes);
+
  private:
   bool Fill();  // reads more bytes after the unread ones; false at end of file
+  // Reads up to `size` bytes at `out` and applies the text-mode rules to them;
+  // returns how many count. Sets eof_ at the end of the file or at a Ctrl-Z.
+  std::size_t ReadDecoded(char* out, std::size_t size);
 
   InputFile& file_;
   std::vector<char> buffer_;

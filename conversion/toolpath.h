@@ -19,39 +19,60 @@ struct ToolpathPoint {
 
 // Append-only sequence of fixed-size point records. Stored in fixed blocks so
 // that growing never copies the points already held: peak memory stays close
-// to one record per point even for multi-million-point jobs.
+// to one record per point even for multi-million-point jobs. Appending a
+// whole list takes over its blocks as they are, so a block that is not full
+// can sit in the middle; indexing is a shift while there is none.
 class PointList {
  public:
   static constexpr std::size_t kBlockShift = 10;  // 64 KiB blocks: small lists stay small
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
 
   void push_back(const ToolpathPoint& p) {
-    if ((size_ & (kBlockSize - 1)) == 0) blocks_.push_back(std::make_unique_for_overwrite<ToolpathPoint[]>(kBlockSize));
-    blocks_.back()[size_ & (kBlockSize - 1)] = p;
+    if (next_ == blockEnd_) AddBlock();
+    *next_++ = p;
     ++size_;
   }
-  // Moves every point of `other` to the end of this list.
+  // Moves every point of `other` to the end of this list, without copying them.
   void append(PointList&& other);
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const ToolpathPoint& operator[](std::size_t i) const { return blocks_[i >> kBlockShift][i & (kBlockSize - 1)]; }
-  ToolpathPoint& operator[](std::size_t i) { return blocks_[i >> kBlockShift][i & (kBlockSize - 1)]; }
+  const ToolpathPoint& operator[](std::size_t i) const {
+    if (allFull_) return blocks_[i >> kBlockShift][i & (kBlockSize - 1)];
+    const std::size_t k = BlockOf(i);
+    return blocks_[k][i - starts_[k]];
+  }
+  ToolpathPoint& operator[](std::size_t i) {
+    return const_cast<ToolpathPoint&>(static_cast<const PointList&>(*this)[i]);
+  }
 
-  // Calls f(const ToolpathPoint*, count) for each contiguous run, in order.
+  // Calls f(const ToolpathPoint*, count) for each contiguous run of the
+  // points [begin, end), in order.
+  template <class F>
+  void ForEachRun(std::size_t begin, std::size_t end, F&& f) const {
+    if (begin >= end) return;
+    for (std::size_t k = BlockOf(begin); begin < end; ++k) {
+      const std::size_t blockEnd = k + 1 < starts_.size() ? starts_[k + 1] : size_;
+      const std::size_t stop = blockEnd < end ? blockEnd : end;
+      f(blocks_[k].get() + (begin - starts_[k]), stop - begin);
+      begin = stop;
+    }
+  }
   template <class F>
   void ForEachRun(F&& f) const {
-    std::size_t left = size_;
-    for (const auto& block : blocks_) {
-      std::size_t n = left < kBlockSize ? left : kBlockSize;
-      f(block.get(), n);
-      left -= n;
-    }
+    ForEachRun(0, size_, f);
   }
 
  private:
+  void AddBlock();
+  std::size_t BlockOf(std::size_t i) const;  // the block holding point i
+
   std::vector<std::unique_ptr<ToolpathPoint[]>> blocks_;
+  std::vector<std::size_t> starts_;  // index of each block's first point
   std::size_t size_ = 0;
+  ToolpathPoint* next_ = nullptr;  // free space in the last block
+  ToolpathPoint* blockEnd_ = nullptr;
+  bool allFull_ = true;  // every block but the last is full
 };
 
 struct ToolpathOperation {

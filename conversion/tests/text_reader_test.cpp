@@ -10,19 +10,34 @@
 namespace kelvo {
 namespace {
 
-std::vector<std::string> LinesOf(std::string_view bytes, bool byBlocks) {
+// The ways of reading lines: one by one, in blocks handed out, and in
+// blocks read into a string of the caller's (tiny and large ones).
+enum class Way { kLines, kBlocks, kTinyBlocksInto, kLargeBlocksInto };
+constexpr Way kWays[] = {Way::kLines, Way::kBlocks, Way::kTinyBlocksInto, Way::kLargeBlocksInto};
+
+std::vector<std::string> LinesOf(std::string_view bytes, Way way) {
   test::TempDir dir;
   test::WriteBytes(dir / "in.apt", bytes);
   InputFile file;
   EXPECT_TRUE(file.Open(dir / "in.apt"));
   TextReader reader(file);
   std::vector<std::string> lines;
-  if (byBlocks) {
-    std::string_view block;
-    while (reader.ReadBlock(block)) ForEachLine(block, [&](std::string_view l) { lines.emplace_back(l); });
-  } else {
-    std::string_view line;
-    while (reader.ReadLine(line)) lines.emplace_back(line);
+  auto add = [&](std::string_view l) { lines.emplace_back(l); };
+  std::string_view view;
+  LineBuffer block;
+  switch (way) {
+    case Way::kLines:
+      while (reader.ReadLine(view)) add(view);
+      break;
+    case Way::kBlocks:
+      while (reader.ReadBlock(view)) ForEachLine(view, add);
+      break;
+    case Way::kTinyBlocksInto:
+      while (reader.ReadBlockInto(block, 3)) ForEachLine(block.text(), add);
+      break;
+    case Way::kLargeBlocksInto:
+      while (reader.ReadBlockInto(block, TextReader::kChunk + 5)) ForEachLine(block.text(), add);
+      break;
   }
   return lines;
 }
@@ -43,9 +58,9 @@ TEST(TextReader, LineEnds) {
       {"NulIsText", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
   };
   for (const auto& c : cases) {
-    for (bool byBlocks : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (byBlocks ? " by blocks" : " by lines"));
-      EXPECT_THAT(LinesOf(c.bytes, byBlocks), ::testing::ElementsAreArray(c.lines));
+    for (const Way way : kWays) {
+      SCOPED_TRACE(std::string(c.name) + " read way " + std::to_string(static_cast<int>(way)));
+      EXPECT_THAT(LinesOf(c.bytes, way), ::testing::ElementsAreArray(c.lines));
     }
   }
 }
@@ -55,8 +70,9 @@ TEST(TextReader, LinesLongerThanTheBufferAndAcrossChunks) {
   std::string bytes = "first\r\n" + longLine + "\r\n";
   while (bytes.size() < TextReader::kChunk * 5) bytes += "GOTO/1,2,3\r\n";
   bytes += "last";
-  for (bool byBlocks : {false, true}) {
-    const auto lines = LinesOf(bytes, byBlocks);
+  for (const Way way : {Way::kLines, Way::kBlocks, Way::kLargeBlocksInto}) {  // tiny blocks: a read per line
+    SCOPED_TRACE(static_cast<int>(way));
+    const auto lines = LinesOf(bytes, way);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "first");
     EXPECT_EQ(lines[1], longLine);
