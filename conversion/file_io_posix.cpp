@@ -53,6 +53,8 @@ void OutputFile::Write(const void* data, std::size_t size) {
     written_ += static_cast<std::size_t>(n);
   }
 #ifdef __linux__
+  // Start writing back what is written so far: the flush at the end then has
+  // little left to wait for, and dirty pages do not pile up.
   if (written_ - flushed_ >= (std::size_t{8} << 20)) {
     ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
     flushed_ = written_;
