@@ -305,6 +305,7 @@ struct alignas(64) LineBlock {
     pending = PendingState();
     reader.emplace(op, pending);
     ForEachLine(text.text(), [this](std::string_view line) { reader->ProcessLine(line); });
+    PointList::Publish();
   }
 };
 

@@ -103,6 +103,7 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
     }
     return;
   }
+  PointList::Publish();  // the points are read by other threads from here on
   // A pipeline: up to `threads` runs are formatted while this thread hands
   // the oldest finished one to the sink, in order.
   struct InFlight {

@@ -7,10 +7,13 @@
 #include <memory>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelvo {
 
-struct ToolpathPoint {
+struct alignas(64) ToolpathPoint {  // one cache line each
   std::int32_t feedMove = 1;  // 1: feed move ("L:"), 0: rapid move ("R:")
   double x = 0, y = 0, z = 0;  // millimetres
   double a = 0, b = 0, c = 0;  // degrees
@@ -27,10 +30,27 @@ class PointList {
   static constexpr std::size_t kBlockShift = 10;  // 64 KiB blocks: small lists stay small
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
 
+  // Points are written past the cache where the processor can: a list of
+  // millions would only push everything else out of it. Such writes are
+  // ordered for other threads by Publish().
   void push_back(const ToolpathPoint& p) {
     if (next_ == blockEnd_) AddBlock();
-    *next_++ = p;
+#if defined(__SSE2__)
+    const auto* from = reinterpret_cast<const __m128i*>(&p);
+    auto* to = reinterpret_cast<__m128i*>(next_);
+    for (int n = 0; n < 4; ++n) _mm_stream_si128(to + n, _mm_load_si128(from + n));
+#else
+    *next_ = p;
+#endif
+    ++next_;
     ++size_;
+  }
+  // Makes every point written by this thread visible to the threads it
+  // hands the list to next.
+  static void Publish() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
   }
   // Moves every point of `other` to the end of this list, without copying them.
   void append(PointList&& other);
