@@ -222,7 +222,7 @@ void AptReader::MakePoint(const double (&v)[6]) {
     axisKnown_ = true;
   }
   if (axisKnown_) {
-    const ToolAngles angles = ComputeToolAngles(axis[0], axis[1], axis[2]);
+    const ToolAngles& angles = angleCache_.For(state_.lastToolAxis);
     p.a = angles.a;
     p.b = angles.b;
     p.c = angles.c;

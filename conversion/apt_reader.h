@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/tool_angles.h"
 #include "conversion/toolpath.h"
 
 namespace kelvo {
@@ -78,6 +79,7 @@ class AptReader {
   bool toolSet_ = false, spindleSet_ = false;
   bool feedFromRaw_ = false;  // feed = feedRaw_ x the earlier units' factor
   double feedRaw_ = 0.0;
+  ToolAngleCache angleCache_;
 };
 
 // Reads every line of the file into `op` (whose op_id, op_num and ToolNumber

@@ -1,6 +1,7 @@
 #include "conversion/tool_angles.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace kelvo {
@@ -51,6 +52,18 @@ TEST(ToolAngles, UnitAxisIsReconstructedFromAngles) {
     EXPECT_NEAR(std::cos(r.a * rad) * std::sin(r.b * rad), v[0] / n, 1e-6);
     EXPECT_NEAR(std::sin(r.a * rad) * std::sin(r.b * rad), v[1] / n, 1e-6);
     EXPECT_NEAR(std::cos(r.b * rad), v[2] / n, 1e-6);
+  }
+}
+
+TEST(ToolAngles, CacheGivesWhatComputingGives) {
+  // Repeats, alternations and axes that differ only in the sign of a zero.
+  ToolAngleCache cache;
+  const double axes[][3] = {{0, 0, 1}, {0, 0, 1}, {1, 0, 0}, {1, -0.0, 0}, {-0.0, 0, 0.5}, {0, 0, 0.5},
+                            {0.5, -0.5, -0.70710678}, {0, 0, 1}, {0.5, -0.5, -0.70710678}, {0.5, -0.5, -0.70710678}};
+  for (const auto& axis : axes) {
+    const ToolAngles want = ComputeToolAngles(axis[0], axis[1], axis[2]);
+    const ToolAngles got = cache.For(axis);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof want), 0) << axis[0] << "," << axis[1] << "," << axis[2];
   }
 }
 
