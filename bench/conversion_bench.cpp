@@ -93,8 +93,12 @@ BENCHMARK(ToolAngles);
 void GotoLine(benchmark::State& state) {
   kelvo::ToolpathOperation op;
   kelvo::AptReader reader(op);
-  const std::string line = "GOTO/-109.878728,-90.000000,19.581332,-0.145311,-0.109191,0.983342";
+  // A new tool axis on every line, as in 5-axis finishing.
+  const std::string lines[] = {"GOTO/-109.878728,-90.000000,19.581332,-0.145311,-0.109191,0.983342",
+                               "GOTO/-109.384346,-89.962517,19.722805,-0.139842,-0.110004,0.984044"};
+  std::size_t n = 0;
   for (auto _ : state) {
+    const std::string& line = lines[n++ & 1];
     reader.ProcessLine(line);
     if (op.points.size() >= kelvo::PointList::kBlockSize * 16) {
       state.PauseTiming();
@@ -103,7 +107,7 @@ void GotoLine(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * static_cast<long long>(line.size() + 2));
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(lines[0].size() + 2));
 }
 BENCHMARK(GotoLine);
 
