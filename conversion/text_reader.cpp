@@ -75,8 +75,9 @@ char* LineBuffer::Extend(std::size_t more) {
 
 bool TextReader::ReadBlockInto(LineBuffer& block, std::size_t maxBytes) {
   block.size_ = 0;
-  std::memcpy(block.Extend(end_ - begin_), buffer_.data() + begin_, end_ - begin_);  // left by the last call
-  block.size_ = end_ - begin_;
+  const std::size_t left = end_ - begin_;  // by the last call
+  std::memcpy(block.Extend(std::max<std::size_t>(left, 1)), buffer_.data() + begin_, left);  // never null
+  block.size_ = left;
   begin_ = end_ = 0;
   auto readMore = [this, &block](std::size_t want) { block.size_ += ReadDecoded(block.Extend(want), want); };
   while (block.size_ < maxBytes && !eof_) readMore(maxBytes - block.size_);

@@ -19,9 +19,12 @@ input=$work/job-$points.apt
 [ -f "$input" ] || build/native/bench/generate-apt "$points" 1 > "$input"
 bytes=$(stat -c %s "$input")
 
-# measure NAME OUTPUT CMD...: appends "seconds kbytes" of one run to $work/NAME.times
+# measure NAME CMD...: appends "seconds kbytes" of one run to $work/NAME.times.
+# Every run starts with the earlier runs' output on the disk, so that none is
+# slowed by writing back another's.
 measure() {
   name=$1; shift
+  sync
   /usr/bin/time -f "%e %M" -o "$work/$name.one" "$@" >/dev/null 2>&1
   cat "$work/$name.one" >> "$work/$name.times"
 }
