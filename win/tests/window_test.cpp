@@ -211,6 +211,8 @@ TEST(Dispatch, ExceptionInHandlerIsShownAndTheDialogKeepsWorking) {
       if (!WaitFor([&] { return !::IsWindow(box); })) return GiveUp(ui);
       Click(::GetDlgItem(d, IDC_COUNT));
       if (!WaitFor([&] { return counted == 1; })) return GiveUp(ui);
+      // The focus comes back to the dialog some time after the box has gone.
+      if (!WaitFor([&] { const HWND f = testing::FocusOf(d); return f == d || ::IsChild(d, f); })) return GiveUp(ui);
       PressKeys({VK_ESCAPE});
     });
     EXPECT_EQ(boxText, c.expectedText);
