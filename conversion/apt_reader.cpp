@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <memory>
 #include <limits>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "conversion/number_text.h"
 #include "conversion/text_reader.h"
 #include "conversion/tool_angles.h"
+#include "conversion/worker_pool.h"
 
 namespace kelvo {
 namespace {
@@ -329,6 +329,7 @@ void ReadAptFile(TextReader& file, ToolpathOperation& op, unsigned threads, std:
   };
   std::deque<InFlight> inFlight;
   std::unique_ptr<LineBlock> spare;
+  WorkerPool pool(threads);
   auto settleOldest = [&] {
     InFlight oldest = std::move(inFlight.front());
     inFlight.pop_front();
@@ -341,7 +342,7 @@ void ReadAptFile(TextReader& file, ToolpathOperation& op, unsigned threads, std:
     std::unique_ptr<LineBlock> block = spare ? std::move(spare) : std::make_unique<LineBlock>();
     if (!block->Fill(file, blockBytes)) break;
     LineBlock* parsing = block.get();
-    inFlight.push_back({std::move(block), std::async(std::launch::async, [parsing] { parsing->Parse(); })});
+    inFlight.push_back({std::move(block), pool.Submit([parsing] { parsing->Parse(); })});
     if (inFlight.size() >= threads) settleOldest();
   }
   while (!inFlight.empty()) settleOldest();

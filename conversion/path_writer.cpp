@@ -11,6 +11,7 @@
 
 #include "conversion/file_io.h"
 #include "conversion/number_text.h"
+#include "conversion/worker_pool.h"
 
 namespace kelvo {
 namespace {
@@ -112,6 +113,7 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
   };
   std::deque<InFlight> inFlight;
   std::vector<std::unique_ptr<RunText>> spare;
+  WorkerPool pool(threads);
   auto sinkOldest = [&] {
     InFlight oldest = std::move(inFlight.front());
     inFlight.pop_front();
@@ -129,7 +131,7 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
     }
     RunText* target = text.get();
     const std::size_t end = std::min(points.size(), begin + run);
-    inFlight.push_back({std::move(text), std::async(std::launch::async, [target, &points, begin, end] {
+    inFlight.push_back({std::move(text), pool.Submit([target, &points, begin, end] {
                           target->Format(points, begin, end);
                         })});
     if (inFlight.size() >= threads) sinkOldest();
