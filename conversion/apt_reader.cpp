@@ -318,8 +318,9 @@ void ReadAptFile(TextReader& file, ToolpathOperation& op, unsigned threads, std:
     while (file.ReadBlock(block)) ForEachLine(block, [&](std::string_view line) { reader.ProcessLine(line); });
     return;
   }
-  // A pipeline: this thread reads the next block while up to `threads`
-  // blocks are parsed, and settles the oldest in file order.
+  // A pipeline: this thread reads the next blocks while the pool parses, and
+  // settles the oldest in file order. Twice as many blocks as threads are
+  // in flight, so that a thread finding its block done has the next waiting.
   AptReaderState state;
   state.toolNumber = op.ToolNumber;
   state.spindleSpeed = op.SpindleSpeed;
@@ -343,7 +344,7 @@ void ReadAptFile(TextReader& file, ToolpathOperation& op, unsigned threads, std:
     if (!block->Fill(file, blockBytes)) break;
     LineBlock* parsing = block.get();
     inFlight.push_back({std::move(block), pool.Submit([parsing] { parsing->Parse(); })});
-    if (inFlight.size() >= threads) settleOldest();
+    if (inFlight.size() >= 2 * threads) settleOldest();
   }
   while (!inFlight.empty()) settleOldest();
   op.ToolNumber = state.toolNumber;

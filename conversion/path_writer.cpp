@@ -105,8 +105,9 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
     return;
   }
   PointList::Publish();  // the points are read by other threads from here on
-  // A pipeline: up to `threads` runs are formatted while this thread hands
-  // the oldest finished one to the sink, in order.
+  // A pipeline: the pool formats runs while this thread hands the oldest
+  // finished one to the sink, in order; twice as many runs as threads are in
+  // flight, so that no thread waits for the sink to take a run.
   struct InFlight {
     std::unique_ptr<RunText> text;
     std::future<void> formatted;
@@ -134,7 +135,7 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
     inFlight.push_back({std::move(text), pool.Submit([target, &points, begin, end] {
                           target->Format(points, begin, end);
                         })});
-    if (inFlight.size() >= threads) sinkOldest();
+    if (inFlight.size() >= 2 * threads) sinkOldest();
   }
   while (!inFlight.empty()) sinkOldest();
 }
