@@ -314,8 +314,10 @@ struct alignas(64) LineBlock {
 void ReadAptFile(TextReader& file, ToolpathOperation& op, unsigned threads, std::size_t blockBytes) {
   if (threads <= 1) {
     AptReader reader(op);
-    std::string_view block;
-    while (file.ReadBlock(block)) ForEachLine(block, [&](std::string_view line) { reader.ProcessLine(line); });
+    LineBuffer block;
+    while (file.ReadBlockInto(block, TextReader::kChunk)) {
+      ForEachLine(block.text(), [&](std::string_view line) { reader.ProcessLine(line); });
+    }
     return;
   }
   // A pipeline: this thread reads the next blocks while the pool parses, and

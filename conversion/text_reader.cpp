@@ -33,35 +33,6 @@ bool TextReader::Fill() {
   return n > 0 || !eof_;
 }
 
-bool TextReader::ReadBlock(std::string_view& block, std::size_t maxBytes) {
-  for (;;) {
-    const char* data = buffer_.data();
-    // The last line end within maxBytes, or else the first one after it.
-    const std::size_t limit = end_ - begin_ > maxBytes ? begin_ + maxBytes : end_;
-    std::size_t cut = 0;
-    for (std::size_t i = limit; i > begin_; --i) {
-      if (data[i - 1] == '\n') {
-        cut = i;
-        break;
-      }
-    }
-    if (cut == 0 && limit < end_) {
-      if (const void* nl = std::memchr(data + limit, '\n', end_ - limit)) cut = static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1;
-    }
-    if (cut != 0) {
-      block = std::string_view(data + begin_, cut - begin_);
-      begin_ = cut;
-      return true;
-    }
-    if (!Fill()) {
-      if (begin_ == end_) return false;
-      block = std::string_view(buffer_.data() + begin_, end_ - begin_);  // last line without a line end
-      begin_ = end_;
-      return true;
-    }
-  }
-}
-
 char* LineBuffer::Extend(std::size_t more) {
   if (capacity_ - size_ < more) {
     const std::size_t wanted = std::max(2 * capacity_, size_ + more);

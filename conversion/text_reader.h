@@ -43,14 +43,11 @@ class TextReader {
   // The view lasts until the next call. Throws FileError on a read failure.
   bool ReadLine(std::string_view& line);
 
-  // Hands out the next block of whole lines (at least one line, ending with
-  // its line end unless it is the last; no more lines than needed to pass
-  // `maxBytes`); false at the end of the file.
-  bool ReadBlock(std::string_view& block, std::size_t maxBytes = SIZE_MAX);
-
-  // The same lines as ReadBlock(block, maxBytes) gives, read straight into
-  // `block` (replacing its text) so that a caller keeping blocks for other
-  // threads needs no copy of its own.
+  // Replaces the text of `block` by the next whole lines (at least one line,
+  // ending with its line end unless it is the last; no more lines than
+  // needed to pass `maxBytes`), read straight into it so that a caller
+  // keeping blocks for other threads needs no copy of its own; false at the
+  // end of the file.
   bool ReadBlockInto(LineBuffer& block, std::size_t maxBytes);
 
  private:
@@ -67,7 +64,7 @@ class TextReader {
   bool pendingLead_ = false;
 };
 
-// Splits a block from ReadBlock into lines with the same rules as ReadLine.
+// Splits a block from ReadBlockInto into lines with the same rules as ReadLine.
 // Calls f(std::string_view line) for each.
 template <class F>
 void ForEachLine(std::string_view block, F&& f) {

@@ -10,10 +10,10 @@
 namespace kelvo {
 namespace {
 
-// The ways of reading lines: one by one, in blocks handed out, and in
-// blocks read into a string of the caller's (tiny and large ones).
-enum class Way { kLines, kBlocks, kTinyBlocksInto, kLargeBlocksInto };
-constexpr Way kWays[] = {Way::kLines, Way::kBlocks, Way::kTinyBlocksInto, Way::kLargeBlocksInto};
+// The ways of reading lines: one by one, and in blocks read into a buffer of
+// the caller's (tiny and large ones).
+enum class Way { kLines, kTinyBlocksInto, kLargeBlocksInto };
+constexpr Way kWays[] = {Way::kLines, Way::kTinyBlocksInto, Way::kLargeBlocksInto};
 
 std::vector<std::string> LinesOf(std::string_view bytes, Way way) {
   test::TempDir dir;
@@ -28,9 +28,6 @@ std::vector<std::string> LinesOf(std::string_view bytes, Way way) {
   switch (way) {
     case Way::kLines:
       while (reader.ReadLine(view)) add(view);
-      break;
-    case Way::kBlocks:
-      while (reader.ReadBlock(view)) ForEachLine(view, add);
       break;
     case Way::kTinyBlocksInto:
       while (reader.ReadBlockInto(block, 3)) ForEachLine(block.text(), add);
@@ -70,7 +67,7 @@ TEST(TextReader, LinesLongerThanTheBufferAndAcrossChunks) {
   std::string bytes = "first\r\n" + longLine + "\r\n";
   while (bytes.size() < TextReader::kChunk * 5) bytes += "GOTO/1,2,3\r\n";
   bytes += "last";
-  for (const Way way : {Way::kLines, Way::kBlocks, Way::kLargeBlocksInto}) {  // tiny blocks: a read per line
+  for (const Way way : {Way::kLines, Way::kLargeBlocksInto}) {  // tiny blocks: a read per line
     SCOPED_TRACE(static_cast<int>(way));
     const auto lines = LinesOf(bytes, way);
     ASSERT_GE(lines.size(), 4u);
