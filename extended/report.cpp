@@ -82,10 +82,14 @@ std::optional<Extents> ExtentsOf(const PointList& points) {
   return e;
 }
 
-ConversionReport MakeReport(const DefaultReading& reading, std::string file) {
+namespace {
+
+// What both dialects' readings report alike.
+template <class Reading>
+ConversionReport CommonReport(const Reading& reading, std::string file, const char* dialect) {
   ConversionReport r;
   r.file = std::move(file);
-  r.dialect = "default";
+  r.dialect = dialect;
   r.passedOver = reading.passedOver.entries();
   r.alsoPassedOver = reading.passedOver.others();
   FillPoints(r, reading.op);
@@ -94,15 +98,14 @@ ConversionReport MakeReport(const DefaultReading& reading, std::string file) {
   return r;
 }
 
+}  // namespace
+
+ConversionReport MakeReport(const DefaultReading& reading, std::string file) {
+  return CommonReport(reading, std::move(file), "default");
+}
+
 ConversionReport MakeReport(const ExtendedReading& reading, std::string file) {
-  ConversionReport r;
-  r.file = std::move(file);
-  r.dialect = "extended";
-  r.passedOver = reading.passedOver.entries();
-  r.alsoPassedOver = reading.passedOver.others();
-  FillPoints(r, reading.op);
-  r.inch = reading.inch;
-  r.unitsFrom = reading.unitsFrom;
+  ConversionReport r = CommonReport(reading, std::move(file), "extended");
   r.arcs = reading.arcs.size();
   for (const ArcRecord& arc : reading.arcs) r.arcPoints += arc.end - arc.first;
   r.splines = reading.splines;
