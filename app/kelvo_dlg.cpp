@@ -4,8 +4,8 @@
 
 #include "app/resource.h"
 #include "app/staging/import_folder.h"
-#include "conversion/conversion_run.h"
-#include "conversion/messages.h"
+#include "job/conversion_job.h"
+#include "job/messages.h"
 #include "qor/mfc/cx_select_file_dialog.h"
 #include "win/application.h"
 #include "win/gdi.h"
@@ -18,12 +18,13 @@ constexpr const wchar_t* kMsgAptFileNotGiven = L"APTファイルの指定が正�
 constexpr const wchar_t* kAptFilter = L"APT Files (*.apt;*.aptsource)|*.apt;*.aptsource||";
 constexpr const wchar_t* kStlFilter = L"STL Files (*.stl)|*.stl||";
 
-// The conversion reports in message boxes and shows the application's wait cursor.
-class DialogConversionUi : public kelvo::ConversionUi {
+// The application's wait cursor for the lifetime of a scope.
+class WaitCursor {
  public:
-  void ShowMessage(std::string_view text) override { win::ShowMessageBox(text); }
-  void BeginWaitCursor() override { win::Application::Current()->BeginWaitCursor(); }
-  void EndWaitCursor() override { win::Application::Current()->EndWaitCursor(); }
+  WaitCursor() { win::Application::Current()->BeginWaitCursor(); }
+  ~WaitCursor() { win::Application::Current()->EndWaitCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 }  // namespace
@@ -79,10 +80,7 @@ void CKelvoDlg::OnOK() {
     win::ShowMessageBox(kMsgAptFileNotGiven);
     return;
   }
-  if (ConvertAptFile() != kelvo::kConversionSucceeded) {
-    win::ShowMessageBox(std::string_view(kelvo::kMsgPathGenerationFailed));
-    return;
-  }
+  if (ConvertAptFile() != 0) return;
   StagePartModel();
   StageToolModels();
   CxDialog::OnOK();
@@ -142,15 +140,25 @@ void CKelvoDlg::OnTopMost() {
   }
 }
 
-// A read failure of the APT file (FileError) is not caught here: it ends
-// the command in the window layer's dispatcher, which shows it.
+// Every failure is told in message boxes, in the job's order (the details
+// for terminals are left out); the dialog stays open for another try.
 int CKelvoDlg::ConvertAptFile() {
-  DialogConversionUi ui;
-  kelvo::ConversionSummary summary;
-  const int result = kelvo::ConvertAptFile(std::filesystem::path(m_strAptFile),
-                                           kelvo::ImportFolder::Host().PathFile(), ui, &summary);
-  if (result == kelvo::kConversionSucceeded) m_nToolNumber = summary.toolNumber;
-  return result;
+  kelvo::JobRequest request;
+  request.input = std::filesystem::path(m_strAptFile);
+  request.output = kelvo::ImportFolder::Host().PathFile();
+  kelvo::JobResult result;
+  {
+    WaitCursor wait;
+    result = kelvo::RunConversionJob(request);
+  }
+  if (!result.Converted()) {
+    for (const kelvo::JobMessage& m : kelvo::MessagesFor(result)) {
+      if (!m.detail) win::ShowMessageBox(std::string_view(m.text));
+    }
+    return 1;
+  }
+  m_nToolNumber = result.summary.toolNumber;
+  return 0;
 }
 
 void CKelvoDlg::StagePartModel() { kelvo::StagePartModel(kelvo::ImportFolder::Host(), m_strPartStl); }

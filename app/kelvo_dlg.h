@@ -42,7 +42,8 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   void OnTopMost();
 
   // Converts m_strAptFile into the import folder's vantrel.path; 0 on
-  // success (m_nToolNumber then holds the converted tool), 1 on failure.
+  // success (m_nToolNumber then holds the converted tool), 1 on failure,
+  // after telling the user in message boxes.
   int ConvertAptFile();
   void StagePartModel();
   void StageToolModels();

@@ -1,15 +1,15 @@
 #include "cli/convert_cli.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <string_view>
 
 #include "app/staging/import_folder.h"
-#include "cli/extended_options.h"
-#include "conversion/conversion_run.h"
-#include "conversion/file_io.h"
-#include "conversion/messages.h"
+#include "job/conversion_job.h"
+#include "job/messages.h"
 
 #ifndef KELVO_VERSION
 #define KELVO_VERSION "0.0.0.0"
@@ -26,63 +26,135 @@ constexpr const char* kDefaultFolderHelp = "the current directory (the host's im
 std::filesystem::path DefaultImportFolder() { return std::filesystem::path("."); }
 #endif
 
+constexpr double kMinChordTolerance = 0.0001, kMaxChordTolerance = 10.0;  // mm
+
 std::filesystem::path FromUtf8(const std::string& s) {
   return std::filesystem::path(std::u8string(s.begin(), s.end()));
-}
-
-void PrintUsage(std::FILE* f) {
-  std::fprintf(f,
-               "Usage: kelvo-convert INPUT.apt [-o OUTPUT.path] [-j THREADS] [--quiet]\n"
-               "                     [--report[=json]] [--dialect extended [--chord-tol MM]]\n"
-               "                     [--preview FILE.svg]\n"
-               "       kelvo-convert INPUT.apt --stage [--part P.stl] [--tool T.stl] [--holder H.stl]\n"
-               "                     [--import-folder DIR] [--quiet]\n"
-               "\n"
-               "Converts an APT cutter-location source file into the VANTREL path import file.\n"
-               "The output is replaced all at once: a failed run leaves an earlier file as it was.\n"
-               "\n"
-               "  -o, --output FILE  where to write the path file (default: vantrel.path in\n"
-               "                     %s)\n"
-               "  --stage            do what the dialog's OK does: convert into vantrel.path of\n"
-               "                     the import folder, then withdraw part.stl and TOOLS\\T_<n>.stl,\n"
-               "                     TOOLS\\H_<n>.stl (n = the converted tool number) and copy the\n"
-               "                     models named below to those names\n"
-               "  --part FILE        STL model of the work part, staged as part.stl\n"
-               "  --tool FILE        STL model of the tool, staged as TOOLS\\T_<n>.stl\n"
-               "  --holder FILE      STL model of the holder, staged as TOOLS\\H_<n>.stl\n"
-               "  --import-folder DIR  the import folder for --stage (default: the one above);\n"
-               "                     it and its TOOLS folder are never created\n"
-               "  -j, --threads N    threads to convert with (default: one per core)\n"
-               "%s"
-               "  -q, --quiet        print nothing on success\n"
-               "  -h, --help         show this help\n"
-               "  -V, --version      show the version\n"
-               "\n"
-               "Exit status: 0 converted (and staged), 1 conversion failed, 2 usage error,\n"
-               "3 converted, but a model could not be staged or withdrawn,\n"
-               "4 converted, but the preview could not be written.\n",
-               kDefaultFolderHelp, kExtrasHelp);
-}
-
-class StderrUi : public ConversionUi {
- public:
-  explicit StderrUi(std::FILE* err) : err_(err) {}
-  void ShowMessage(std::string_view text) override {
-    std::fprintf(err_, "kelvo-convert: %.*s\n", static_cast<int>(text.size()), text.data());
-  }
-
- private:
-  std::FILE* err_;
-};
-
-int UsageError(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "kelvo-convert: %s\nTry 'kelvo-convert --help'.\n", text.c_str());
-  return 2;
 }
 
 std::string Utf8(const std::filesystem::path& p) {
   const std::u8string s = p.u8string();
   return std::string(s.begin(), s.end());
+}
+
+int Exit(ExitStatus status) { return static_cast<int>(status); }
+
+struct Options {
+  std::string input, output, part, tool, holder, importFolder, preview;
+  bool quiet = false, stage = false;
+  unsigned threads = 0;  // 0: one per core
+  std::string reportFormat;  // "text" or "json" when given
+  Reading reading = Reading::kStandard;
+  double chordTolerance = 0.01;
+  bool chordToleranceGiven = false;
+};
+
+// A file or folder name: not empty, and not one of the options, so that
+// "--preview -o out.path" does not draw into a file named "-o".
+const CLI::Validator kName(
+    [](std::string& value) -> std::string {
+      if (value.empty()) return "needs a name";
+      if (value.size() > 1 && value[0] == '-') return "needs a name, not the option " + value;
+      return {};
+    },
+    "", "name");
+
+template <class T>
+bool ParseWhole(const std::string& text, T& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string ExitStatusHelp() {
+  std::string text = "Exit status:\n";
+  for (const auto& s : kExitStatuses) text += "  " + std::to_string(static_cast<int>(s.status)) + "  " + s.meaning + "\n";
+  return text;
+}
+
+// The one table of options. Values go as "--name VALUE" or "--name=VALUE".
+void DefineOptions(CLI::App& app, Options& o) {
+  app.description(
+      "Converts an APT cutter-location source file into the VANTREL path import file.\n"
+      "The output is replaced all at once: a failed run leaves an earlier file as it was.");
+  app.footer(ExitStatusHelp());
+  app.set_version_flag("-V,--version", std::string("kelvo-convert ") + KELVO_VERSION, "show the version");
+  app.set_help_flag("-h,--help", "show this help");
+  app.add_option("INPUT", o.input, "the APT file (*.apt, *.aptsource)")->type_name("");
+
+  const char* conversion = "Conversion";
+  app.add_option("-o,--output", o.output, std::string("where to write the path file (default: vantrel.path in ") +
+                                              kDefaultFolderHelp + ")")
+      ->type_name("FILE")->check(kName)->group(conversion);
+  app.add_option_function<std::string>(
+         "-j,--threads",
+         [&o](const std::string& v) {
+           if (!ParseWhole(v, o.threads) || o.threads == 0 || o.threads > 256) {
+             throw CLI::ValidationError("--threads", "bad thread count " + v + " (1 to 256)");
+           }
+         },
+         "threads to convert with (default: one per core); the output is the same for every number")
+      ->type_name("N")->group(conversion);
+  app.add_flag("-q,--quiet", o.quiet, "print nothing on success")->group(conversion);
+
+  const char* staging = "Staging";
+  CLI::Option* stage = app.add_flag("--stage", o.stage,
+                                    "do what the dialog's OK does: convert into vantrel.path of the import folder,\n"
+                                    "then withdraw part.stl and TOOLS\\T_<n>.stl, TOOLS\\H_<n>.stl (n = the\n"
+                                    "converted tool number) and copy the models named below to those names")
+                           ->group(staging);
+  app.add_option("--part", o.part, "STL model of the work part, staged as part.stl")
+      ->type_name("FILE")->check(kName)->needs(stage)->group(staging);
+  app.add_option("--tool", o.tool, "STL model of the tool, staged as TOOLS\\T_<n>.stl")
+      ->type_name("FILE")->check(kName)->needs(stage)->group(staging);
+  app.add_option("--holder", o.holder, "STL model of the holder, staged as TOOLS\\H_<n>.stl")
+      ->type_name("FILE")->check(kName)->needs(stage)->group(staging);
+  app.add_option("--import-folder", o.importFolder,
+                 "the import folder for --stage (default: the one above); it and its TOOLS folder\n"
+                 "are never created")
+      ->type_name("DIR")->check(kName)->needs(stage)->group(staging);
+
+  const char* extras = "Report, extended reading and preview";
+  app.add_flag("--report{text}", o.reportFormat,
+               "after converting, print on stdout what the reading passed over that carries\n"
+               "motion or machine state, with the points, tool, spindle, units and extents:\n"
+               "a table (--report, --report=text), or JSON for tools (--report=json)")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            return v == "text" || v == "json" ? "" : "unknown report format " + v + " (text or json)";
+          },
+          "", "format"))
+      ->group(extras);
+  app.add_option_function<std::string>(
+         "--dialect",
+         [&o](const std::string& v) {
+           if (v != "default" && v != "extended") throw CLI::ValidationError("--dialect", "unknown dialect " + v);
+           o.reading = v == "extended" ? Reading::kExtended : Reading::kStandard;
+         },
+         "which reader: the default one, or the one for CL files as CAM systems write\n"
+         "them ($ continuations, CIRCLE, NURBS, GODLTA, FROM, UNIT/MM, LOAD/TOOL, MULTAX,\n"
+         "inch files known only by FEDRAT/IPM); the path file's format is the same")
+      ->type_name("default|extended")->group(extras);
+  app.add_option_function<std::string>(
+         "--chord-tol",
+         [&o](const std::string& v) {
+           if (!ParseWhole(v, o.chordTolerance) || !(o.chordTolerance >= kMinChordTolerance) ||
+               o.chordTolerance > kMaxChordTolerance) {
+             throw CLI::ValidationError("--chord-tol", "bad chord tolerance " + v + " (0.0001 to 10 mm)");
+           }
+           o.chordToleranceGiven = true;
+         },
+         "how far points on arcs and splines may stray from them with --dialect extended\n"
+         "(default 0.01)")
+      ->type_name("MM")->group(extras);
+  app.add_option("--preview", o.preview,
+                 "also draw the toolpath: views from the top, the front, the right and an\n"
+                 "isometric one")
+      ->type_name("FILE.svg")->check(kName)->group(extras);
+}
+
+int UsageError(std::FILE* err, const std::string& text) {
+  std::fprintf(err, "kelvo-convert: %s\nTry 'kelvo-convert --help'.\n", text.c_str());
+  return Exit(ExitStatus::kUsageError);
 }
 
 // One line per staged name; failures are printed even when quiet.
@@ -104,105 +176,68 @@ bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err) {
 }
 
 // The staging of the dialog's OK, after a successful conversion.
-int Stage(const ImportFolder& folder, const std::string& part, const std::string& tool, const std::string& holder,
-          std::int32_t toolNumber, bool quiet, std::FILE* err) {
-  bool staged = ReportStaged(StagePartModel(folder, FromUtf8(part)), quiet, err);
-  for (const StagedModel& model : StageToolModels(folder, toolNumber, FromUtf8(tool), FromUtf8(holder))) {
-    staged = ReportStaged(model, quiet, err) && staged;
+bool Stage(const ImportFolder& folder, const Options& o, std::int32_t toolNumber, std::FILE* err) {
+  bool staged = ReportStaged(StagePartModel(folder, FromUtf8(o.part)), o.quiet, err);
+  for (const StagedModel& model : StageToolModels(folder, toolNumber, FromUtf8(o.tool), FromUtf8(o.holder))) {
+    staged = ReportStaged(model, o.quiet, err) && staged;
   }
-  return staged ? 0 : 3;
+  return staged;
 }
 
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  std::string input, output, part, tool, holder, importFolder;
-  bool quiet = false, stage = false;
-  Extras extras;
-  unsigned threads = 0;
-  std::vector<std::string> stageOptions;  // given without --stage, they are usage errors
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-h" || a == "--help") {
-      PrintUsage(out);
-      return 0;
-    }
-    if (a == "-V" || a == "--version") {
-      std::fprintf(out, "kelvo-convert %s\n", KELVO_VERSION);
-      return 0;
-    }
-    if (a == "-q" || a == "--quiet") {
-      quiet = true;
-    } else if (a == "-o" || a == "--output") {
-      if (++i == args.size()) return UsageError(err, "option " + a + " needs a file name");
-      output = args[i];
-    } else if (a == "-j" || a == "--threads") {
-      if (++i == args.size()) return UsageError(err, "option " + a + " needs a number");
-      const std::string& n = args[i];
-      const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), threads);
-      if (ec != std::errc() || end != n.data() + n.size() || threads == 0 || threads > 256) {
-        return UsageError(err, "bad thread count " + n);
-      }
-    } else if (a.starts_with("--output=")) {
-      output = a.substr(9);
-    } else if (a == "--stage") {
-      stage = true;
-    } else if (std::string* value = a == "--part" ? &part
-                                   : a == "--tool" ? &tool
-                                   : a == "--holder" ? &holder
-                                   : a == "--import-folder" ? &importFolder
-                                                            : nullptr) {
-      if (++i == args.size()) {
-        return UsageError(err, "option " + a + (value == &importFolder ? " needs a folder" : " needs a file name"));
-      }
-      *value = args[i];
-      stageOptions.push_back(a);
-    } else if (std::string error; TakeExtraOption(args, i, extras, error)) {
-      if (!error.empty()) return UsageError(err, error);
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UsageError(err, "unknown option " + a);
-    } else if (input.empty()) {
-      input = a;
-    } else {
-      return UsageError(err, "more than one input file");
-    }
+  Options o;
+  CLI::App app("", "kelvo-convert");
+  DefineOptions(app, o);
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), out);
+    return Exit(ExitStatus::kConverted);
+  } catch (const CLI::CallForVersion& e) {
+    std::fprintf(out, "%s\n", e.what());
+    return Exit(ExitStatus::kConverted);
+  } catch (const CLI::ParseError& e) {
+    return UsageError(err, e.what());
   }
-  if (input.empty()) return UsageError(err, "no input file");
-  if (const std::string error = CheckExtras(extras); !error.empty()) return UsageError(err, error);
-  if (output.empty() && args.size() > 0 && std::string_view(args.back()) == "-o") return UsageError(err, "no output");
-  if (!stage && !stageOptions.empty()) return UsageError(err, "option " + stageOptions.front() + " needs --stage");
-  if (stage && !output.empty()) {
+  if (o.input.empty()) return UsageError(err, "no input file");
+  if (o.chordToleranceGiven && o.reading != Reading::kExtended) {
+    return UsageError(err, "--chord-tol needs --dialect extended");
+  }
+  if (o.stage && !o.output.empty()) {
     return UsageError(err, "--stage writes vantrel.path into the import folder; use --import-folder");
   }
 
-  const ImportFolder folder(importFolder.empty() ? DefaultImportFolder() : FromUtf8(importFolder));
-  const std::filesystem::path pathFile = output.empty() ? folder.PathFile() : FromUtf8(output);
-  StderrUi ui(err);
-  ConversionSummary summary;
+  const ImportFolder folder(o.importFolder.empty() ? DefaultImportFolder() : FromUtf8(o.importFolder));
+  JobRequest request;
+  request.input = FromUtf8(o.input);
+  request.output = o.output.empty() ? folder.PathFile() : FromUtf8(o.output);
+  request.reading = o.reading;
+  request.chordTolerance = o.chordTolerance;
+  request.threads = o.threads;
+  request.report = o.reportFormat.empty() ? ReportFormat::kNone
+                   : o.reportFormat == "json"  ? ReportFormat::kJson
+                                               : ReportFormat::kText;
+  if (!o.preview.empty()) request.previewFile = FromUtf8(o.preview);
+
   const auto start = std::chrono::steady_clock::now();
-  int result;
-  try {
-    result = extras.Any() ? ConvertWithExtras(FromUtf8(input), pathFile, ui, summary, threads, extras, out, err)
-                          : ConvertAptFile(FromUtf8(input), pathFile, ui, &summary, threads);
-  } catch (const FileError& e) {
-    std::fprintf(err, "kelvo-convert: %s: %s\n", input.c_str(), e.what());
-    result = kConversionFailed;
-  } catch (const std::bad_alloc&) {
-    std::fprintf(err, "kelvo-convert: out of memory\n");
-    result = kConversionFailed;
-  }
-  if (result != kConversionSucceeded && result != kPreviewFailed) {
-    ui.ShowMessage(kMsgPathGenerationFailed);
-    return 1;
-  }
+  const JobResult result = RunConversionJob(request);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!quiet) {
+
+  for (const std::string& warning : result.warnings) std::fprintf(err, "kelvo-convert: %s\n", warning.c_str());
+  if (result.Converted()) std::fputs(result.report.c_str(), out);
+  for (const JobMessage& m : MessagesFor(result)) std::fprintf(err, "kelvo-convert: %s\n", m.text.c_str());
+  if (!result.Converted()) return Exit(ExitStatus::kConversionFailed);
+
+  if (!o.quiet) {
+    const ConversionSummary& s = result.summary;
     std::fprintf(err, "kelvo-convert: %s: %zu points (%zu rapid), tool %d, spindle %d, %.3f s\n",
-                 reinterpret_cast<const char*>(pathFile.u8string().c_str()), summary.points, summary.rapidPoints,
-                 summary.toolNumber, summary.spindleSpeed, seconds);
+                 Utf8(request.output).c_str(), s.points, s.rapidPoints, s.toolNumber, s.spindleSpeed, seconds);
   }
-  const int staged = stage ? Stage(folder, part, tool, holder, summary.toolNumber, quiet, err) : 0;
-  return staged != 0 ? staged : result;
+  if (o.stage && !Stage(folder, o, result.summary.toolNumber, err)) return Exit(ExitStatus::kStagingFailed);
+  return Exit(result.status == JobStatus::kPreviewNotWritten ? ExitStatus::kPreviewFailed : ExitStatus::kConverted);
 }
 
 }  // namespace kelvo::cli

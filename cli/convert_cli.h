@@ -1,15 +1,17 @@
 #pragma once
-// kelvo-convert: the conversion run for scripts and terminals.
+// kelvo-convert: the conversion job for scripts and terminals.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cli/exit_status.h"
+
 namespace kelvo::cli {
 
 // Runs the command with its arguments (UTF-8, without the program name);
-// messages go to `err`, help and version text to `out`. Returns the exit code:
-// 0 converted, 1 conversion failed, 2 usage error.
+// messages go to `err`, help, version and report text to `out`. Returns the
+// exit status (ExitStatus).
 int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 }  // namespace kelvo::cli

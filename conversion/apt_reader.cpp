@@ -9,16 +9,13 @@
 #include <string>
 
 #include "conversion/number_text.h"
+#include "conversion/text_fields.h"
 #include "conversion/text_reader.h"
 #include "conversion/tool_angles.h"
 #include "conversion/worker_pool.h"
 
 namespace kelvo {
 namespace {
-
-constexpr double kInchFeedFactor = 0.42333;   // in/min -> mm/s, as the host has always been given
-constexpr double kMetricFeedFactor = 0.01666;  // mm/min -> mm/s
-constexpr double kInch = 25.4;
 
 // A position in millimetres. Inch values near the top of the double range
 // would overflow to infinity, which has no place in a path file: they clamp.
@@ -31,6 +28,10 @@ double ScaleLength(double value, double scale) {
 bool Contains(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
 
 enum Keyword : unsigned { kUnits = 1, kLoadtl = 2, kSpindl = 4, kFedrat = 8, kRapid = 16, kGoto = 32 };
+
+// Words are found as substrings, not as whole words: "ON" inside "CONST"
+// or "PT" inside "OPTION" count too. Files have always been read this way,
+// and the host's users rely on what it made of them.
 
 // One pass over the line for every keyword; the tests below then run in
 // their fixed order.
@@ -79,25 +80,6 @@ class Fields {
 
 }  // namespace
 
-std::string_view Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && IsSpace(text[b])) ++b;
-  while (e > b && IsSpace(text[e - 1])) --e;
-  return text.substr(b, e - b);
-}
-
-int SplitArguments(std::string_view text, std::vector<std::string_view>& fields) {
-  fields.clear();
-  if (text.empty()) return 0;
-  for (;;) {
-    const std::size_t comma = text.find(',');
-    fields.push_back(text.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-  }
-  return static_cast<int>(fields.size());
-}
-
 AptReader::AptReader(ToolpathOperation& op) : op_(op) {}
 
 AptReader::AptReader(ToolpathOperation& op, PendingState& pending)
@@ -106,12 +88,12 @@ AptReader::AptReader(ToolpathOperation& op, PendingState& pending)
 // Tabs becoming spaces and runs of spaces being halved change nothing that
 // the tests below can see (keywords hold no spaces, arguments are trimmed
 // and read as number prefixes), so the line is used as it stands.
-void AptReader::ProcessLine(std::string_view line) {
+unsigned AptReader::ProcessLine(std::string_view line) {
   std::size_t lead = 0;
   while (lead < line.size() && IsSpace(line[lead])) ++lead;
   line.remove_prefix(lead);
-  if (line.starts_with("$$")) return;
-  if (line.starts_with("GOTO/") && TryPlainGoto(line.substr(5))) return;
+  if (line.starts_with("$$")) return 0;
+  if (line.starts_with("GOTO/") && TryPlainGoto(line.substr(5))) return kLinePoint;
   // A point name after the coordinates ("GOTO/1,2,3 PT5") is cut off.
   if (line.starts_with("GOTO")) line = line.substr(0, line.find("PT"));
 
@@ -120,22 +102,27 @@ void AptReader::ProcessLine(std::string_view line) {
   const bool hasArguments = !arguments.empty();
 
   const unsigned found = FindKeywords(line);
-  if (found == 0) return;
+  if (found == 0) return 0;
 
+  unsigned done = 0;
   if ((found & kUnits) && Contains(line, "INCH")) {
     state_.metricUnits = false;
-    state_.lengthScale = kInch;
+    state_.lengthScale = kInchLength;
     unitsKnown_ = true;
+    done |= kLineSetInch;
   }
+  // From here on a keyword that cannot be used (no arguments; SPINDL/ON)
+  // ends the line: the keywords after it in this order are not looked at.
   if (found & kLoadtl) {
-    if (!hasArguments) return;
+    if (!hasArguments) return done;
     std::string_view first;
     Fields(arguments).Next(first);
     op_.ToolNumber = ParseInt(first);
     toolSet_ = true;
+    done |= kLineSetTool;
   }
   if (found & kSpindl) {
-    if (Contains(line, "ON") || Contains(line, "OFF") || !hasArguments) return;
+    if (Contains(line, "ON") || Contains(line, "OFF") || !hasArguments) return done;
     Fields fields(arguments);
     std::string_view field;
     std::int32_t speed = 0;
@@ -145,9 +132,10 @@ void AptReader::ProcessLine(std::string_view line) {
     }
     op_.SpindleSpeed = speed;
     spindleSet_ = true;
+    done |= kLineSetSpindle;
   }
   if (found & kFedrat) {
-    if (!hasArguments) return;
+    if (!hasArguments) return done;
     Fields fields(arguments);
     std::string_view field;
     double feed = 0.0;
@@ -155,23 +143,32 @@ void AptReader::ProcessLine(std::string_view line) {
       feed = ParseReal(field);
       if (std::fabs(feed) >= 1e-6) break;
     }
-    if (Contains(line, "IPM")) SetFeed(feed, kInchFeedFactor, true);
-    else if (Contains(line, "MMPM")) SetFeed(feed, kMetricFeedFactor, true);
-    else SetFeed(feed, state_.metricUnits ? kMetricFeedFactor : kInchFeedFactor, unitsKnown_);
+    done |= kLineSetFeed;
+    if (Contains(line, "IPM")) {
+      SetFeed(feed, kInchFeedFactor, true);
+      done |= kLineFeedInInch;
+    } else if (Contains(line, "MMPM")) {
+      SetFeed(feed, kMetricFeedFactor, true);
+    } else {
+      SetFeed(feed, state_.metricUnits ? kMetricFeedFactor : kInchFeedFactor, unitsKnown_);
+    }
   }
   if (found & kRapid) {
     state_.rapidPending = true;
     rapidKnown_ = true;
+    done |= kLineSetRapid;
   }
   if (found & kGoto) {
-    if (!hasArguments) return;
+    if (!hasArguments) return done;
     // Missing values read as 0; values after the sixth are ignored.
     double v[6] = {0, 0, 0, 0, 0, 0};
     Fields fields(arguments);
     std::string_view field;
     for (int n = 0; n < 6 && fields.Next(field); ++n) v[n] = ParseReal(field);
     MakePoint(v);
+    done |= kLinePoint;
   }
+  return done;
 }
 
 // The common line "GOTO/x,y,z[,i,j,k]" of plain decimals: when nothing but

@@ -11,7 +11,11 @@
 //
 // Keywords are found as upper-case substrings anywhere in a line, in that
 // order, and the comma-separated text after the first slash holds the
-// arguments. Everything else is passed over in silence.
+// arguments. Everything else is passed over in silence. Two rules follow
+// from the order: a LOADTL, SPINDL or FEDRAT without arguments (or a SPINDL
+// naming ON or OFF) ends the line, so that keywords after it in the order are
+// not looked at; and since the words are substrings, "ON" inside "CONST"
+// counts (deliberately: that is how the host's files have always been read).
 
 #include <cstddef>
 #include <cstdint>
@@ -25,11 +29,27 @@ namespace kelvo {
 
 class TextReader;
 
+inline constexpr double kInchLength = 25.4;         // mm per inch
+inline constexpr double kInchFeedFactor = 0.42333;  // in/min -> mm/s, as the host has always been given
+inline constexpr double kMetricFeedFactor = 0.01666;  // mm/min -> mm/s
+inline constexpr double kStartingFeed = 200.0;        // mm/s, before the first FEDRAT
+
+// What the reader did with a line (ProcessLine's result): bits of LineAction.
+enum LineAction : unsigned {
+  kLineSetInch = 1,      // UNITS with INCH: lengths in inches from here on
+  kLineSetTool = 2,      // LOADTL with arguments
+  kLineSetSpindle = 4,   // SPINDL with a speed
+  kLineSetFeed = 8,      // FEDRAT with arguments
+  kLineFeedInInch = 16,  // ... naming IPM
+  kLineSetRapid = 32,    // RAPID
+  kLinePoint = 64,       // a point (GOTO with arguments)
+};
+
 // Modal state carried from line to line.
 struct AptReaderState {
   bool metricUnits = true;
   double lengthScale = 1.0;
-  double currentFeed = 200.0;  // mm/s
+  double currentFeed = kStartingFeed;  // mm/s
   bool rapidPending = false;
   double lastToolAxis[3] = {0.0, 0.0, 1.0};
   std::int32_t toolNumber = 1;
@@ -60,7 +80,9 @@ class AptReader {
   // Resolve() settles the points once that state is known.
   AptReader(ToolpathOperation& op, PendingState& pending);
 
-  void ProcessLine(std::string_view line);
+  // Reads one line (without its line end); returns what it did with it, as
+  // LineAction bits (0: passed over).
+  unsigned ProcessLine(std::string_view line);
 
   // Settles the block's points and state from the state `before` the block;
   // returns the state after it.
@@ -89,13 +111,5 @@ class AptReader {
 // those blocks. Throws FileError on a read failure.
 void ReadAptFile(TextReader& file, ToolpathOperation& op, unsigned threads = 1,
                  std::size_t blockBytes = std::size_t{4} << 20);
-
-// Replaces `fields` by the comma-separated fields of `text` (none for an empty
-// text; an empty field between two commas and after a trailing one) and
-// returns their number.
-int SplitArguments(std::string_view text, std::vector<std::string_view>& fields);
-
-// `text` without leading and trailing white space.
-std::string_view Trim(std::string_view text);
 
 }  // namespace kelvo

@@ -6,14 +6,20 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace kelvo {
 
 // A read or write failure of an open file (the disk went away, the disk is
-// full). Raised by the file layer; callers decide where it ends.
+// full). Raised by the file layer; callers decide where it ends. `code()` is
+// the system's reason.
 class FileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  FileError(const std::string& what, std::error_code code) : std::runtime_error(what), code_(code) {}
+  std::error_code code() const { return code_; }
+
+ private:
+  std::error_code code_;
 };
 
 class InputFile {
@@ -23,8 +29,9 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() { Close(); }
 
-  // Opens for reading without sharing. False when it cannot be opened.
-  bool Open(const std::filesystem::path& path);
+  // Opens for reading without sharing. False when it cannot be opened, with
+  // the system's reason in `error` if given.
+  bool Open(const std::filesystem::path& path, std::error_code* error = nullptr);
   // Reads up to `size` bytes; 0 only at the end. Throws FileError on a read failure.
   std::size_t Read(void* buffer, std::size_t size);
   void Close();

@@ -8,13 +8,19 @@
 
 namespace kelvo {
 namespace {
-std::string ErrorText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+FileError Failure(const char* what) {
+  const int code = errno;
+  return FileError(std::string(what) + ": " + std::strerror(code), std::error_code(code, std::system_category()));
+}
 }  // namespace
 
-bool InputFile::Open(const std::filesystem::path& path) {
+bool InputFile::Open(const std::filesystem::path& path, std::error_code* error) {
   Close();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (error) *error = std::error_code(errno, std::system_category());
+    return false;
+  }
   handle_ = fd;
   return true;
 }
@@ -23,7 +29,7 @@ std::size_t InputFile::Read(void* buffer, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw FileError(ErrorText("read failed"));
+    if (errno != EINTR) throw Failure("read failed");
   }
 }
 
@@ -46,7 +52,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
     const ssize_t n = ::write(static_cast<int>(handle_), p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw FileError(ErrorText("write failed"));
+      throw Failure("write failed");
     }
     p += n;
     size -= static_cast<std::size_t>(n);
@@ -66,11 +72,11 @@ void OutputFile::Commit() {
   const int fd = static_cast<int>(handle_);
   handle_ = -1;
   if (::fsync(fd) != 0 && errno != EINVAL) {
-    const std::string text = ErrorText("flush failed");
+    const FileError failure = Failure("flush failed");
     ::close(fd);
-    throw FileError(text);
+    throw failure;
   }
-  if (::close(fd) != 0) throw FileError(ErrorText("close failed"));
+  if (::close(fd) != 0) throw Failure("close failed");
 }
 
 void OutputFile::Close() {

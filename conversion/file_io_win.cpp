@@ -5,13 +5,20 @@
 namespace kelvo {
 namespace {
 HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-std::string ErrorText(const char* what) { return std::string(what) + " (error " + std::to_string(GetLastError()) + ")"; }
+FileError Failure(const char* what) {
+  const DWORD code = GetLastError();
+  return FileError(std::string(what) + " (error " + std::to_string(code) + ")",
+                   std::error_code(static_cast<int>(code), std::system_category()));
+}
 }  // namespace
 
-bool InputFile::Open(const std::filesystem::path& path) {
+bool InputFile::Open(const std::filesystem::path& path, std::error_code* error) {
   Close();
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+    return false;
+  }
   handle_ = reinterpret_cast<std::intptr_t>(h);
   return true;
 }
@@ -19,7 +26,7 @@ bool InputFile::Open(const std::filesystem::path& path) {
 std::size_t InputFile::Read(void* buffer, std::size_t size) {
   const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   DWORD got = 0;
-  if (!ReadFile(H(handle_), buffer, want, &got, nullptr)) throw FileError(ErrorText("read failed"));
+  if (!ReadFile(H(handle_), buffer, want, &got, nullptr)) throw Failure("read failed");
   return got;
 }
 
@@ -41,7 +48,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
   while (size > 0) {
     const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(H(handle_), p, chunk, &written, nullptr) || written == 0) throw FileError(ErrorText("write failed"));
+    if (!WriteFile(H(handle_), p, chunk, &written, nullptr) || written == 0) throw Failure("write failed");
     p += written;
     size -= written;
   }
@@ -51,11 +58,11 @@ void OutputFile::Commit() {
   HANDLE h = H(handle_);
   handle_ = -1;
   if (!FlushFileBuffers(h)) {
-    const std::string text = ErrorText("flush failed");
+    const FileError failure = Failure("flush failed");
     CloseHandle(h);
-    throw FileError(text);
+    throw failure;
   }
-  if (!CloseHandle(h)) throw FileError(ErrorText("close failed"));
+  if (!CloseHandle(h)) throw Failure("close failed");
 }
 
 void OutputFile::Close() {

@@ -7,6 +7,7 @@ namespace kelvo {
 
 std::size_t TextReader::ReadDecoded(char* out, std::size_t size) {
   const std::size_t n = file_.Read(out, size);
+  bytesRead_ += n;
   if (n == 0) {
     eof_ = true;
     return 0;
@@ -46,6 +47,13 @@ char* LineBuffer::Extend(std::size_t more) {
 
 bool TextReader::ReadBlockInto(LineBuffer& block, std::size_t maxBytes) {
   block.size_ = 0;
+  if (progress_) {
+    if (bytesRead_ > 0) progress_->Advance(bytesRead_, totalBytes_);
+    if (progress_->StopRequested()) {
+      stopped_ = true;
+      return false;
+    }
+  }
   const std::size_t left = end_ - begin_;  // by the last call
   std::memcpy(block.Extend(std::max<std::size_t>(left, 1)), buffer_.data() + begin_, left);  // never null
   block.size_ = left;

@@ -15,6 +15,7 @@
 
 #include "conversion/code_page.h"
 #include "conversion/file_io.h"
+#include "conversion/progress.h"
 
 namespace kelvo {
 
@@ -39,6 +40,16 @@ class TextReader {
   explicit TextReader(InputFile& file, const LeadByteTable* doubleByte = nullptr)
       : file_(file), buffer_(kChunk), doubleByte_(doubleByte) {}
 
+  // Tells `progress` how far the reading has come after each block, and ends
+  // the reading early (ReadBlockInto returns false, stopped() true) when it
+  // asks to stop. `totalBytes`: the input's size, 0 when not known.
+  void ReportTo(ConversionProgress* progress, std::uint64_t totalBytes) {
+    progress_ = progress;
+    totalBytes_ = totalBytes;
+  }
+  bool stopped() const { return stopped_; }
+  std::uint64_t bytesRead() const { return bytesRead_; }
+
   // The next line without its line end; false at the end of the file.
   // The view lasts until the next call. Throws FileError on a read failure.
   bool ReadLine(std::string_view& line);
@@ -47,7 +58,7 @@ class TextReader {
   // ending with its line end unless it is the last; no more lines than
   // needed to pass `maxBytes`), read straight into it so that a caller
   // keeping blocks for other threads needs no copy of its own; false at the
-  // end of the file.
+  // end of the file, or when the progress asked to stop.
   bool ReadBlockInto(LineBuffer& block, std::size_t maxBytes);
 
  private:
@@ -62,6 +73,9 @@ class TextReader {
   bool eof_ = false;
   const LeadByteTable* doubleByte_;
   bool pendingLead_ = false;
+  ConversionProgress* progress_ = nullptr;
+  std::uint64_t totalBytes_ = 0, bytesRead_ = 0;
+  bool stopped_ = false;
 };
 
 // Splits a block from ReadBlockInto into lines with the same rules as ReadLine.

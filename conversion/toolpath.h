@@ -108,4 +108,12 @@ struct ToolpathOperation {
   PointList points;
 };
 
+// The header a conversion starts from, before the first line is read:
+// op_id, op_num and ToolNumber 1 (a LOADTL changes the tool), the rest 0 or empty.
+inline void StartOperation(ToolpathOperation& op) {
+  op.op_id = 1;
+  op.op_num = 1;
+  op.ToolNumber = 1;
+}
+
 }  // namespace kelvo

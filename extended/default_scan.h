@@ -1,8 +1,7 @@
 #pragma once
 // What the default reader makes of a file, line by line, and what it passes
-// over. The reader itself reports nothing, so this scan follows its rules
-// (upper-case keywords found anywhere in a line, every physical line on its
-// own) and sets them against the statements the lines really hold.
+// over: what the reader says it did with each line, set against the
+// statements the lines really hold.
 
 #include <cstddef>
 #include <string>

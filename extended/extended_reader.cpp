@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "conversion/apt_reader.h"
 #include "conversion/tool_angles.h"
 #include "extended/arc.h"
 #include "extended/spline.h"
@@ -11,9 +12,6 @@
 namespace kelvo::extended {
 namespace {
 
-constexpr double kInch = 25.4;
-constexpr double kInchFeedFactor = 0.42333;   // in/min -> mm/s, as the default reader converts
-constexpr double kMetricFeedFactor = 0.01666;  // mm/min -> mm/s
 constexpr double kMaxCoordinate = 1e9;         // file units; a kilometre-sized cell is far beyond any robot's reach
 constexpr unsigned kMaxTurns = 1000;
 
@@ -82,13 +80,13 @@ std::optional<bool> InchHint(const Statement& s, std::string& from) {
 class Reader {
  public:
   Reader(ExtendedReading& out, const ExtendedOptions& options) : out_(out), tolerance_(options.chordTolerance) {
-    out_.op.op_id = out_.op.op_num = out_.op.ToolNumber = 1;
+    StartOperation(out_.op);
   }
 
   void SetUnits(bool inch, std::string from) {
     out_.inch = inch;
     out_.unitsFrom = std::move(from);
-    scale_ = inch ? kInch : 1.0;
+    scale_ = inch ? kInchLength : 1.0;
   }
 
   void Process(const Statement& s) {
@@ -324,7 +322,7 @@ class Reader {
   ExtendedReading& out_;
   const double tolerance_;
   double scale_ = 1.0;
-  double feed_ = 200.0;  // mm/s, as the default reader starts
+  double feed_ = kStartingFeed;  // mm/s
   bool rapidPending_ = false;
   Vec3 toolAxis_{0, 0, 1};
   std::optional<Vec3> position_;

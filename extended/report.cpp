@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
 #include "extended/text_format.h"
@@ -27,35 +29,15 @@ std::string Padded(std::string text, std::size_t width, bool right = false) {
   return right ? pad + text : text + pad;
 }
 
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[(c >> 4) & 0xF];
-      out += kHex[c & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+// Millimetres to the micrometre, as the text report shows them; null for a
+// value that is no number.
+nlohmann::ordered_json JsonLength(double v) {
+  if (!std::isfinite(v)) return nullptr;
+  const double rounded = std::round(v * 1000.0) / 1000.0;
+  return std::isfinite(rounded) ? rounded : v;  // too big to round: already whole
 }
 
-std::string JsonNumber(double v) { return std::isfinite(v) ? Fixed3(v) : std::string("null"); }
-
-std::string JsonPoint(Vec3 p) {
-  std::string text(1, '[');
-  text += JsonNumber(p.x);
-  text += ", ";
-  text += JsonNumber(p.y);
-  text += ", ";
-  text += JsonNumber(p.z);
-  return text + "]";
-}
+nlohmann::ordered_json JsonPoint(Vec3 p) { return {JsonLength(p.x), JsonLength(p.y), JsonLength(p.z)}; }
 
 void FillPoints(ConversionReport& r, const ToolpathOperation& op) {
   r.points = op.points.size();
@@ -162,38 +144,29 @@ std::string FormatReportText(const ConversionReport& r) {
 }
 
 std::string FormatReportJson(const ConversionReport& r) {
-  std::string j = "{\n";
-  j += "  \"file\": " + JsonString(r.file) + ",\n";
-  j += "  \"dialect\": " + JsonString(r.dialect) + ",\n";
-  j += "  \"passedOver\": [";
-  for (std::size_t i = 0; i < r.passedOver.size(); ++i) {
-    const PassedOverEntry& e = r.passedOver[i];
-    j += std::string(i == 0 ? "\n" : ",\n") + "    {\"statement\": " + JsonString(e.word) + ", \"how\": " +
-         JsonString(e.how) + ", \"count\": " + std::to_string(e.count) + ", \"firstLines\": [" +
-         LineList(e.lines, ", ") + "]}";
+  using Json = nlohmann::ordered_json;  // fields in the order people read them
+  Json j;
+  j["version"] = r.version;
+  j["file"] = r.file;
+  j["dialect"] = r.dialect;
+  j["passedOver"] = Json::array();
+  for (const PassedOverEntry& e : r.passedOver) {
+    j["passedOver"].push_back({{"statement", e.word}, {"how", e.how}, {"count", e.count}, {"firstLines", e.lines}});
   }
-  j += r.passedOver.empty() ? "],\n" : "\n  ],\n";
-  j += "  \"alsoPassedOver\": {";
-  for (std::size_t i = 0; i < r.alsoPassedOver.size(); ++i) {
-    j += (i == 0 ? "" : ", ") + JsonString(r.alsoPassedOver[i].first) + ": " +
-         std::to_string(r.alsoPassedOver[i].second);
-  }
-  j += "},\n";
-  j += "  \"points\": " + std::to_string(r.points) + ",\n";
-  j += "  \"feedPoints\": " + std::to_string(r.points - r.rapidPoints) + ",\n";
-  j += "  \"rapidPoints\": " + std::to_string(r.rapidPoints) + ",\n";
-  j += "  \"arcs\": {\"statements\": " + std::to_string(r.arcs) + ", \"points\": " + std::to_string(r.arcPoints) + "},\n";
-  j += "  \"splines\": {\"statements\": " + std::to_string(r.splines) + ", \"points\": " +
-       std::to_string(r.splinePoints) + "},\n";
-  j += "  \"tool\": " + std::to_string(r.tool) + ",\n";
-  j += "  \"spindle\": " + std::to_string(r.spindle) + ",\n";
-  j += "  \"units\": " + JsonString(r.inch ? "inch" : "mm") + ",\n";
-  j += "  \"unitsFrom\": " + JsonString(r.unitsFrom) + ",\n";
-  j += "  \"extents\": " +
-       (r.extents ? "{\"min\": " + JsonPoint(r.extents->min) + ", \"max\": " + JsonPoint(r.extents->max) + "}"
-                  : std::string("null")) +
-       "\n}\n";
-  return j;
+  j["alsoPassedOver"] = Json::object();
+  for (const auto& [word, count] : r.alsoPassedOver) j["alsoPassedOver"][word] = count;
+  j["points"] = r.points;
+  j["feedPoints"] = r.points - r.rapidPoints;
+  j["rapidPoints"] = r.rapidPoints;
+  j["arcs"] = {{"statements", r.arcs}, {"points", r.arcPoints}};
+  j["splines"] = {{"statements", r.splines}, {"points", r.splinePoints}};
+  j["tool"] = r.tool;
+  j["spindle"] = r.spindle;
+  j["units"] = r.inch ? "inch" : "mm";
+  j["unitsFrom"] = r.unitsFrom;
+  j["extents"] = r.extents ? Json{{"min", JsonPoint(r.extents->min)}, {"max", JsonPoint(r.extents->max)}} : Json();
+  // Text from the file need not be UTF-8 (a code page's bytes): replaced, not refused.
+  return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace kelvo::extended

@@ -27,6 +27,7 @@ struct Extents {
 std::optional<Extents> ExtentsOf(const PointList& points);
 
 struct ConversionReport {
+  std::string version;  // of the program that made the report
   std::string file;
   std::string dialect;  // "default" or "extended"
   std::vector<PassedOverEntry> passedOver;

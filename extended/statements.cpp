@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "conversion/apt_reader.h"
 #include "conversion/number_text.h"
+#include "conversion/text_fields.h"
 
 namespace kelvo::extended {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/messages.h"
+#include "job/messages.h"
 #include "test_files.h"
 
 namespace kelvo::cli {
@@ -40,6 +40,77 @@ TEST(ConvertCli, FailureMessagesInDialogOrder) {
   const Outcome missingFolder = RunCli({U8(dir / "in.apt"), "-o", U8(dir / "no" / "out.path")});
   EXPECT_EQ(missingFolder.code, 1);
   EXPECT_EQ(missingFolder.err, std::string("kelvo-convert: ") + kMsgPathGenerationFailed + "\n");
+}
+
+TEST(ConvertCli, FolderAsInputCannotBeOpened) {
+  test::TempDir dir;
+  const Outcome r = RunCli({U8(dir.path()), "-o", U8(dir / "out.path")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " +
+                       kMsgPathGenerationFailed + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.path"));
+}
+
+// Many points, feed and rapid mixed, with changing feeds and tool axes: more
+// than one block of the reader and many runs of the writer.
+std::string BigJob() {
+  std::string text = "LOADTL/3\nSPINDL/8000,RPM\n";
+  for (int n = 0; n < 150000; ++n) {
+    if (n % 7 == 0) text += "RAPID\n";
+    if (n % 1000 == 0) text += "FEDRAT/" + std::to_string(100 + n / 1000) + ",MMPM\n";
+    text += "GOTO/" + std::to_string(n) + ".125," + std::to_string(n % 977) + ".5,-3.25";
+    if (n % 3 == 0) text += ",0," + std::to_string((n % 10) / 10.0) + ",1";
+    text += "\n";
+  }
+  return text;
+}
+
+TEST(ConvertCli, EveryThreadCountWritesTheSameBytes) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "big.apt", BigJob());
+  ASSERT_EQ(RunCli({U8(dir / "big.apt"), "-q", "-j", "1", "-o", U8(dir / "one.path")}).code, 0);
+  ASSERT_EQ(RunCli({U8(dir / "big.apt"), "-q", "-j", "4", "-o", U8(dir / "four.path")}).code, 0);
+  ASSERT_EQ(RunCli({U8(dir / "big.apt"), "-q", "--threads=3", "--output=" + U8(dir / "three.path")}).code, 0);
+  const std::string one = test::ReadBytes(dir / "one.path");
+  EXPECT_GT(one.size(), std::size_t{8} << 20);
+  EXPECT_TRUE(one == test::ReadBytes(dir / "four.path")) << "-j 4 differs from -j 1";
+  EXPECT_TRUE(one == test::ReadBytes(dir / "three.path")) << "-j 3 differs from -j 1";
+}
+
+// "--name VALUE" and "--name=VALUE" alike, for every option with a value.
+TEST(ConvertCli, ValuesWithOrWithoutEquals) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "Imports" / "TOOLS");
+  test::WriteBytes(dir / "in.apt", "LOADTL/4\nGOTO/1,2,3\n");
+  test::WriteBytes(dir / "p.stl", "part");
+  test::WriteBytes(dir / "t.stl", "tool");
+  const Outcome r = RunCli({U8(dir / "in.apt"), "--stage", "--part=" + U8(dir / "p.stl"), "--tool", U8(dir / "t.stl"),
+                            "--import-folder=" + U8(dir / "Imports"), "-j", "2", "-q"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(test::ReadBytes(dir / "Imports" / "part.stl"), "part");
+  EXPECT_EQ(test::ReadBytes(dir / "Imports" / "TOOLS" / "T_4.stl"), "tool");
+}
+
+// An empty or missing value is an error, never the default place.
+TEST(ConvertCli, UsageErrorsNameTheOption) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"in.apt", "--output="}, "--output: 1 required FILE missing"},
+      {{"in.apt", "-o", ""}, "--output: needs a name"},
+      {{"in.apt", "--threads=0"}, "--threads: bad thread count 0 (1 to 256)"},
+      {{"in.apt", "-j", "x"}, "--threads: bad thread count x (1 to 256)"},
+      {{"in.apt", "--stage", "--part="}, "--part: 1 required FILE missing"},
+      {{"in.apt", "--part", "p.stl"}, "--part requires --stage"},
+      {{"--bogus", "in.apt"}, "The following argument was not expected: --bogus"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Outcome r = RunCli(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, std::string("kelvo-convert: ") + c.message + "\nTry 'kelvo-convert --help'.\n");
+  }
 }
 
 TEST(ConvertCli, UsageErrors) {
@@ -133,6 +204,9 @@ TEST(ConvertCli, HelpAndVersion) {
   const Outcome help = RunCli({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Usage: kelvo-convert"), std::string::npos);
+  for (const char* group : {"Conversion:", "Staging:", "Report, extended reading and preview:", "Exit status:"}) {
+    EXPECT_NE(help.out.find(std::string("\n") + group + "\n"), std::string::npos) << group << "\n" << help.out;
+  }
   const Outcome version = RunCli({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "kelvo-convert 2.3.6.501\n");

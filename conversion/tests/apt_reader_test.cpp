@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "conversion/file_io.h"
+#include "conversion/text_fields.h"
 #include "conversion/text_reader.h"
 #include "test_files.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 ToolpathOperation Read(std::initializer_list<const char*> lines) {
   ToolpathOperation op;
-  op.op_id = op.op_num = op.ToolNumber = 1;
+  StartOperation(op);
   AptReader reader(op);
   for (const char* line : lines) reader.ProcessLine(line);
   return op;
@@ -76,7 +77,7 @@ TEST(AptReader, PointsFromLines) {
   for (const auto& t : PointCases()) {
     SCOPED_TRACE(t.name);
     ToolpathOperation op;
-    op.op_id = op.op_num = op.ToolNumber = 1;
+    StartOperation(op);
     AptReader reader(op);
     for (const char* line : t.lines) reader.ProcessLine(line);
     ASSERT_EQ(op.points.size(), t.points.size());
@@ -116,7 +117,7 @@ TEST(AptReader, ToolAndSpindleFromLines) {
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
     ToolpathOperation op;
-    op.op_id = op.op_num = op.ToolNumber = 1;
+    StartOperation(op);
     AptReader reader(op);
     for (const char* line : t.lines) reader.ProcessLine(line);
     EXPECT_EQ(op.ToolNumber, t.toolNumber);
@@ -165,7 +166,7 @@ void ExpectBlocksReadAsLines(const std::filesystem::path& file, std::size_t bloc
     EXPECT_TRUE(input.Open(file));
     TextReader reader(input);
     ToolpathOperation op;
-    op.op_id = op.op_num = op.ToolNumber = 1;
+    StartOperation(op);
     ReadAptFile(reader, op, threads, blockBytes);
     return op;
   };

@@ -1,13 +1,9 @@
 #include "conversion/code_page.h"
 
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 #include <string>
 
 #include "conversion/apt_reader.h"
-#include "conversion/conversion_run.h"
 #include "conversion/file_io.h"
 #include "conversion/text_reader.h"
 #include "test_files.h"
@@ -29,7 +25,7 @@ ToolpathOperation ReadWith(const std::string& bytes, const LeadByteTable* table)
   EXPECT_TRUE(file.Open(dir / "in.apt"));
   TextReader reader(file, table);
   ToolpathOperation op;
-  op.op_id = op.op_num = op.ToolNumber = 1;
+  StartOperation(op);
   ReadAptFile(reader, op);
   return op;
 }
@@ -83,22 +79,6 @@ TEST(DoubleByteCodePage, MaskingKeepsLineEndsAndLoneLeads) {
   EXPECT_FALSE(pending);
 }
 
-#ifdef _WIN32
-// Under a Japanese system code page (LANG=ja_JP.UTF-8 under Wine) the real
-// conversion masks second bytes too.
-TEST(DoubleByteCodePage, ProcessCodePage932) {
-  if (GetACP() != 932) GTEST_SKIP() << "system code page is " << GetACP();
-  ASSERT_TRUE(AnsiCodePageLeadBytes().has_value());
-  test::TempDir dir;
-  test::WriteBytes(dir / "in.apt", "$$ \x8D\x48\x8B\xEF\r\n\x83GOTO/1,2,3\r\nGOTO/4,5,6\r\n");
-  struct : ConversionUi {
-    void ShowMessage(std::string_view) override {}
-  } ui;
-  ConversionSummary summary;
-  ASSERT_EQ(ConvertAptFile(dir / "in.apt", dir / "out.path", ui, &summary), 0);
-  EXPECT_EQ(summary.points, 1u);
-}
-#endif
 
 }  // namespace
 }  // namespace kelvo

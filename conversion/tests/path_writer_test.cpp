@@ -21,7 +21,7 @@ std::string Format(const ToolpathOperation& op, std::size_t chunk = 1 << 20) {
 
 ToolpathOperation Convert(std::initializer_list<const char*> lines) {
   ToolpathOperation op;
-  op.op_id = op.op_num = op.ToolNumber = 1;
+  StartOperation(op);
   AptReader reader(op);
   for (const char* line : lines) reader.ProcessLine(line);
   return op;
@@ -54,7 +54,7 @@ TEST(PathWriter, PointLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ToolpathOperation op;
-    op.op_id = op.op_num = op.ToolNumber = 1;
+    StartOperation(op);
     AptReader reader(op);
     for (const char* line : c.lines) reader.ProcessLine(line);
     const std::string text = Format(op);

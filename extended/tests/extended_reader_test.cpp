@@ -223,7 +223,7 @@ std::string PathFileText(const ToolpathOperation& op) {
 TEST(ExtendedReader, WritesWhatTheDefaultReaderWritesForThePlainSubset) {
   const std::string text = test::ReadBytes(std::filesystem::path(KELVO_SOURCE_DIR) / "examples" / "five-axis.apt");
   ToolpathOperation plain;
-  plain.op_id = plain.op_num = plain.ToolNumber = 1;
+  StartOperation(plain);
   AptReader reader(plain);
   ForEachLine(text, [&reader](std::string_view line) { reader.ProcessLine(line); });
   const ExtendedReading extended = ReadExtendedApt(text);

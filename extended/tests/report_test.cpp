@@ -1,6 +1,8 @@
 #include "extended/report.h"
 
 #include <gtest/gtest.h>
+#include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -103,28 +105,43 @@ TEST(Report, TextOfAnEmptyExtendedReading) {
             "Extents   none: no points\n");
 }
 
+// The fields in the order people read them, the version of the program
+// first; every value as JSON types it.
 TEST(Report, JsonOfTheExtendedReading) {
   // A quarter circle of radius 10 within 0.01: 18 chords, 17 points between its ends.
-  EXPECT_EQ(FormatReportJson(MakeReport(ReadExtendedApt(kFixture + std::string("GOTO/PT1\nGOTO/PT2\n")), "C:\\jobs\\\"a\".apt")),
-            "{\n"
-            "  \"file\": \"C:\\\\jobs\\\\\\\"a\\\".apt\",\n"
-            "  \"dialect\": \"extended\",\n"
-            "  \"passedOver\": [\n"
-            "    {\"statement\": \"GOTO\", \"how\": \"not read: a value is not a number\", \"count\": 2, "
-            "\"firstLines\": [10, 11]}\n"
-            "  ],\n"
-            "  \"alsoPassedOver\": {\"PAINT\": 1},\n"
-            "  \"points\": 19,\n"
-            "  \"feedPoints\": 18,\n"
-            "  \"rapidPoints\": 1,\n"
-            "  \"arcs\": {\"statements\": 1, \"points\": 17},\n"
-            "  \"splines\": {\"statements\": 0, \"points\": 0},\n"
-            "  \"tool\": 3,\n"
-            "  \"spindle\": 1200,\n"
-            "  \"units\": \"mm\",\n"
-            "  \"unitsFrom\": \"UNITS/MM, line 1\",\n"
-            "  \"extents\": {\"min\": [0.000, 0.000, 5.000], \"max\": [10.000, 10.000, 5.000]}\n"
-            "}\n");
+  ConversionReport report = MakeReport(ReadExtendedApt(kFixture + std::string("GOTO/PT1\nGOTO/PT2\n")), "C:\\jobs\\\"a\".apt");
+  report.version = "2.3.6.501";
+  const std::string json = FormatReportJson(report);
+  EXPECT_TRUE(json.ends_with("}\n"));
+  EXPECT_EQ(nlohmann::ordered_json::parse(json), nlohmann::ordered_json::parse(R"({
+    "version": "2.3.6.501",
+    "file": "C:\\jobs\\\"a\".apt",
+    "dialect": "extended",
+    "passedOver": [
+      {"statement": "GOTO", "how": "not read: a value is not a number", "count": 2, "firstLines": [10, 11]}
+    ],
+    "alsoPassedOver": {"PAINT": 1},
+    "points": 19,
+    "feedPoints": 18,
+    "rapidPoints": 1,
+    "arcs": {"statements": 1, "points": 17},
+    "splines": {"statements": 0, "points": 0},
+    "tool": 3,
+    "spindle": 1200,
+    "units": "mm",
+    "unitsFrom": "UNITS/MM, line 1",
+    "extents": {"min": [0.0, 0.0, 5.0], "max": [10.0, 10.0, 5.0]}
+  })")) << json;
+}
+
+TEST(Report, JsonLengthsToTheMicrometreAndNoInfinity) {
+  ConversionReport report;
+  report.extents = Extents{{1.23456, -0.0004, 1e300}, {2.0005, std::numeric_limits<double>::infinity(), 3}};
+  const auto json = nlohmann::json::parse(FormatReportJson(report));
+  EXPECT_EQ(json["extents"]["min"][0], 1.235);
+  EXPECT_EQ(json["extents"]["min"][2], 1e300);
+  EXPECT_TRUE(json["extents"]["max"][1].is_null());
+  EXPECT_EQ(json["extents"]["max"][0], 2.001);
 }
 
 TEST(Report, JsonWithoutPointsOrEntries) {

@@ -29,7 +29,7 @@ kelvo::ToolpathOperation Read(unsigned threads, std::size_t blockBytes, const ke
   if (!file.Open(ScratchFile())) std::abort();
   kelvo::TextReader reader(file, table);
   kelvo::ToolpathOperation op;
-  op.op_id = op.op_num = op.ToolNumber = 1;
+  StartOperation(op);
   kelvo::ReadAptFile(reader, op, threads, blockBytes);
   return op;
 }

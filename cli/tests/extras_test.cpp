@@ -1,12 +1,14 @@
 // kelvo-convert's extras, driven as a user runs the command.
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/convert_cli.h"
-#include "cli/extended_options.h"
-#include "conversion/messages.h"
+#include "job/messages.h"
 #include "cli_run.h"
 #include "test_files.h"
 
@@ -33,8 +35,13 @@ TEST(ConvertExtras, ReportLeavesTheDefaultConversionAsItIs) {
   EXPECT_NE(text.out.find("  CIRCLE     passed over      7  12, 16, 20, 30, 33\n"), std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("Points    21 (16 feed, 5 rapid)\n"), std::string::npos) << text.out;
-  EXPECT_TRUE(json.out.starts_with("{\n  \"file\": ")) << json.out;
-  EXPECT_NE(json.out.find("\"statement\": \"NURBS\", \"how\": \"passed over\", \"count\": 1"), std::string::npos);
+  const nlohmann::json report = nlohmann::json::parse(json.out);
+  EXPECT_EQ(report["version"], "2.3.6.501");
+  EXPECT_EQ(report["file"], U8(kExample));
+  EXPECT_EQ(report["points"], 21);
+  const nlohmann::json nurbs = {{"statement", "NURBS"}, {"how", "passed over"}, {"count", 1}, {"firstLines", {45}}};
+  EXPECT_NE(std::find(report["passedOver"].begin(), report["passedOver"].end(), nurbs), report["passedOver"].end())
+      << json.out;
   EXPECT_EQ(json.err, "");
 }
 
@@ -77,7 +84,7 @@ TEST(ConvertExtras, PreviewIsAPictureOfTheToolpath) {
 TEST(ConvertExtras, PreviewThatCannotBeWrittenLeavesThePathFile) {
   test::TempDir dir;
   const Conversion r = Convert({U8(kExample), "-o", U8(dir / "out.path"), "--preview", U8(dir / "no" / "job.svg")});
-  EXPECT_EQ(r.code, kPreviewFailed);
+  EXPECT_EQ(r.code, static_cast<int>(ExitStatus::kPreviewFailed));
   EXPECT_NE(r.err.find("kelvo-convert: " + U8(dir / "no" / "job.svg") + ": cannot write the preview\n"),
             std::string::npos)
       << r.err;
@@ -102,15 +109,17 @@ TEST(ConvertExtras, UsageErrors) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"in.apt", "--report=xml"}, "unknown report format xml (text or json)"},
-      {{"in.apt", "--dialect"}, "option --dialect needs default or extended"},
-      {{"in.apt", "--dialect", "fancy"}, "unknown dialect fancy"},
+      {{"in.apt", "--report=xml"}, "--report: unknown report format xml (text or json)"},
+      {{"in.apt", "--dialect"}, "--dialect: 1 required default|extended missing"},
+      {{"in.apt", "--dialect", "fancy"}, "--dialect: unknown dialect fancy"},
       {{"in.apt", "--chord-tol", "0.1"}, "--chord-tol needs --dialect extended"},
-      {{"in.apt", "--dialect", "extended", "--chord-tol", "0"}, "bad chord tolerance 0 (0.0001 to 10 mm)"},
-      {{"in.apt", "--dialect", "extended", "--chord-tol=abc"}, "bad chord tolerance abc (0.0001 to 10 mm)"},
-      {{"in.apt", "--dialect", "extended", "--chord-tol"}, "option --chord-tol needs a length in millimetres"},
-      {{"in.apt", "--preview"}, "option --preview needs a file name"},
-      {{"in.apt", "--preview="}, "option --preview needs a file name"},
+      {{"in.apt", "--dialect", "extended", "--chord-tol", "0"}, "--chord-tol: bad chord tolerance 0 (0.0001 to 10 mm)"},
+      {{"in.apt", "--dialect", "extended", "--chord-tol=abc"},
+       "--chord-tol: bad chord tolerance abc (0.0001 to 10 mm)"},
+      {{"in.apt", "--dialect", "extended", "--chord-tol"}, "--chord-tol: 1 required MM missing"},
+      {{"in.apt", "--preview"}, "--preview: 1 required FILE.svg missing"},
+      {{"in.apt", "--preview="}, "--preview: 1 required FILE.svg missing"},
+      {{"in.apt", "--preview", "-o", "out.path"}, "--preview: needs a name, not the option -o"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -127,15 +136,12 @@ TEST(ConvertExtras, CorpusInchFileIsReadInInches) {
   const std::filesystem::path input = corpus / "nx_inch_APT_Variable_Axis.txt";
   const Conversion plain = Convert({U8(input), "-o", U8(dir / "a.path"), "--report=json"});
   const Conversion extendedRun = Convert({U8(input), "-o", U8(dir / "b.path"), "--report=json", "--dialect", "extended"});
-  EXPECT_NE(plain.out.find("\"unitsFrom\": \"no UNITS with INCH: millimetres, though FEDRAT/IPM on line 15 says "
-                           "inch\""),
-            std::string::npos)
-      << plain.out;
-  EXPECT_NE(extendedRun.out.find("\"units\": \"inch\",\n  \"unitsFrom\": \"FEDRAT/IPM, line 15\""), std::string::npos)
-      << extendedRun.out;
-  EXPECT_NE(extendedRun.out.find("\"extents\": {\"min\": [-108.511, -76.576, 24.620], \"max\": [93.086, 76.406, 76.200]}"),
-            std::string::npos)
-      << extendedRun.out;
+  EXPECT_EQ(nlohmann::json::parse(plain.out)["unitsFrom"],
+            "no UNITS with INCH: millimetres, though FEDRAT/IPM on line 15 says inch");
+  const nlohmann::json report = nlohmann::json::parse(extendedRun.out);
+  EXPECT_EQ(report["units"], "inch");
+  EXPECT_EQ(report["unitsFrom"], "FEDRAT/IPM, line 15");
+  EXPECT_EQ(report["extents"], nlohmann::json::parse(R"({"min": [-108.511, -76.576, 24.62], "max": [93.086, 76.406, 76.2]})"));
 }
 
 }  // namespace

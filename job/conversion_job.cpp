@@ -1,0 +1,154 @@
+#include "job/conversion_job.h"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "conversion/apt_reader.h"
+#include "conversion/code_page.h"
+#include "conversion/file_io.h"
+#include "conversion/path_writer.h"
+#include "conversion/text_reader.h"
+#include "conversion/toolpath.h"
+#include "extended/default_scan.h"
+#include "extended/extended_reader.h"
+#include "extended/preview_svg.h"
+#include "extended/report.h"
+#include "extended/save_text.h"
+
+#ifndef KELVO_VERSION
+#define KELVO_VERSION "0.0.0.0"
+#endif
+
+namespace kelvo {
+namespace {
+
+std::string Utf8(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+JobResult Failure(JobStatus status, std::error_code error, const std::filesystem::path& path) {
+  JobResult result;
+  result.status = status;
+  result.error = error;
+  result.errorPath = path;
+  return result;
+}
+
+// The whole text, for the readings that need all of it at once (the
+// statement-level ones); same text-mode rules as the streamed reading.
+std::string ReadWholeText(TextReader& reader) {
+  std::string text;
+  LineBuffer block;
+  while (reader.ReadBlockInto(block, TextReader::kChunk)) text.append(block.text());
+  return text;
+}
+
+ConversionSummary SummaryOf(const ToolpathOperation& op) {
+  ConversionSummary summary;
+  summary.toolNumber = op.ToolNumber;
+  summary.spindleSpeed = op.SpindleSpeed;
+  summary.points = op.points.size();
+  op.points.ForEachRun([&summary](const ToolpathPoint* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) summary.rapidPoints += p[i].feedMove == 0;
+  });
+  return summary;
+}
+
+// Motion that the extended reading could not follow, and anything it meant
+// to read but could not.
+std::vector<std::string> LostMotion(const extended::PassedOverLog& log) {
+  std::vector<std::string> lines;
+  for (const extended::PassedOverEntry& e : log.entries()) {
+    if (e.how == "passed over" && extended::ClassifyWord(e.word) != extended::WordKind::kMotion) continue;
+    std::string line = "line " + std::to_string(e.lines.front()) + ": " + e.word + " " + e.how;
+    if (e.count > 1) line += " (" + std::to_string(e.count) + " statements)";
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// One of the readings, with what it knows beyond the toolpath.
+struct Readings {
+  ToolpathOperation plain;  // the streamed standard reading, when nothing else is wanted
+  std::optional<extended::DefaultReading> standard;
+  std::optional<extended::ExtendedReading> extended;
+
+  const ToolpathOperation& op() const {
+    return standard ? standard->op : extended ? extended->op : plain;
+  }
+};
+
+JobResult Run(const JobRequest& request) {
+  const unsigned threads = request.threads != 0 ? request.threads : std::max(1u, std::thread::hardware_concurrency());
+  std::error_code error;
+  // A folder opens for reading on some systems; it is no file to convert.
+  if (std::filesystem::is_directory(request.input, error)) {
+    return Failure(JobStatus::kCannotOpenInput, std::make_error_code(std::errc::is_a_directory), request.input);
+  }
+  Readings readings;
+  {
+    InputFile file;
+    if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
+    const std::optional<LeadByteTable> doubleByte = AnsiCodePageLeadBytes();
+    TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
+    std::uint64_t total = 0;
+    if (request.progress) {
+      const auto size = std::filesystem::file_size(request.input, error);
+      if (!error) total = size;
+      reader.ReportTo(request.progress, total);
+    }
+    if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone) {
+      StartOperation(readings.plain);
+      ReadAptFile(reader, readings.plain, threads);
+    } else {
+      const std::string text = ReadWholeText(reader);
+      if (!reader.stopped()) {
+        if (request.reading == Reading::kStandard) readings.standard = extended::ReadAsDefault(text);
+        else readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance});
+      }
+    }
+    if (reader.stopped()) return Failure(JobStatus::kStopped, {}, request.output);
+    if (request.progress) request.progress->Advance(reader.bytesRead(), total);
+  }  // closed before the output is touched: it may be the output itself
+  if (request.progress && request.progress->StopRequested()) return Failure(JobStatus::kStopped, {}, request.output);
+
+  const ToolpathOperation& op = readings.op();
+  if (!WritePathFile(op, request.output, threads)) return Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+
+  JobResult result;
+  result.summary = SummaryOf(op);
+  if (readings.extended) result.warnings = LostMotion(readings.extended->passedOver);
+  if (request.report != ReportFormat::kNone) {
+    extended::ConversionReport report = readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
+                                                          : extended::MakeReport(*readings.standard, Utf8(request.input));
+    report.version = KELVO_VERSION;
+    result.report = request.report == ReportFormat::kJson ? extended::FormatReportJson(report)
+                                                          : extended::FormatReportText(report);
+  }
+  if (request.preview || !request.previewFile.empty()) {
+    result.preview = extended::RenderPreviewSvg(op, {Utf8(request.input.filename())});
+    if (!request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview)) {
+      result.status = JobStatus::kPreviewNotWritten;
+      result.errorPath = request.previewFile;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+JobResult RunConversionJob(const JobRequest& request) {
+  try {
+    return Run(request);
+  } catch (const FileError& e) {  // only reading throws: writing reports its failures itself
+    return Failure(JobStatus::kReadFailed, e.code(), request.input);
+  } catch (const std::bad_alloc&) {
+    return Failure(JobStatus::kOutOfMemory, std::make_error_code(std::errc::not_enough_memory), {});
+  }
+}
+
+}  // namespace kelvo

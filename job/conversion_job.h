@@ -1,0 +1,81 @@
+#pragma once
+// One conversion job, the same for every front end: a request in (which
+// file, where to, which reading, what else is wanted), a result out (a
+// status, the summary, the system's reason for a failure, the report and
+// the preview). The job shows nothing itself: job/messages.h says what the
+// user is told about each result, and each front end shows it its own way.
+//
+//   JobRequest request;
+//   request.input = "part.apt";
+//   request.output = ImportFolder::Host().PathFile();
+//   const JobResult result = RunConversionJob(request);
+//   if (!result.Converted()) for (const JobMessage& m : MessagesFor(result)) ...
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "conversion/progress.h"
+
+namespace kelvo {
+
+enum class Reading {
+  kStandard,  // the host's keyword rules, line by line (what the dialog has always done)
+  kExtended,  // statements as CAM systems write them: continuations, arcs, splines
+};
+
+enum class ReportFormat { kNone, kText, kJson };
+
+struct JobRequest {
+  std::filesystem::path input;   // the APT file
+  std::filesystem::path output;  // the path file; replaced all at once, never a folder created
+  Reading reading = Reading::kStandard;
+  double chordTolerance = 0.01;  // mm, how far the extended reading's arc and spline points may stray
+  unsigned threads = 0;          // 0: one per core
+  ReportFormat report = ReportFormat::kNone;
+  bool preview = false;                // put the SVG preview into the result
+  std::filesystem::path previewFile;  // and save it there (implies `preview`)
+  ConversionProgress* progress = nullptr;  // told how far the reading is; may stop it
+};
+
+enum class JobStatus {
+  kConverted,          // the path file is written
+  kPreviewNotWritten,  // the path file is written, the preview file could not be
+  kCannotOpenInput,    // missing, no access, held open by another program, a folder
+  kReadFailed,         // the input opened but a read failed
+  kCannotWriteOutput,  // the path file could not be created or written: it is as it was
+  kOutOfMemory,
+  kStopped,  // the progress asked to stop: the path file is as it was
+};
+
+struct ConversionSummary {
+  std::int32_t toolNumber = 0;
+  std::int32_t spindleSpeed = 0;
+  std::size_t points = 0;
+  std::size_t rapidPoints = 0;
+};
+
+struct JobResult {
+  JobStatus status = JobStatus::kConverted;
+  ConversionSummary summary;        // when converted
+  std::error_code error;            // the system's reason for a failure, when it gave one
+  std::filesystem::path errorPath;  // the file a failure concerns
+  std::string report;               // text or JSON, when asked for and converted
+  std::string preview;              // SVG, when asked for and converted
+  // Statements with motion that the extended reading could not follow, one
+  // line each ("line 5: CIRCLE not used: no GOTO after it").
+  std::vector<std::string> warnings;
+
+  bool Converted() const { return status == JobStatus::kConverted || status == JobStatus::kPreviewNotWritten; }
+};
+
+// Reads the input once (the report and the preview come from the same
+// reading), closes it, then replaces the output: the input may be the output
+// itself. Never throws for a failure of the files or of memory; those are
+// statuses.
+JobResult RunConversionJob(const JobRequest& request);
+
+}  // namespace kelvo

@@ -1,0 +1,34 @@
+#pragma once
+// What the user is told when a conversion job does not simply succeed: the
+// product's texts and their order for each status, in one place. The dialog
+// shows the messages in message boxes; kelvo-convert prints the details and
+// the messages on stderr.
+
+#include <string>
+#include <vector>
+
+#include "job/conversion_job.h"
+
+namespace kelvo {
+
+// The product's texts (UTF-8).
+inline constexpr const char* kMsgCannotOpenFile = "指定されたファイルを開くことができません。";
+inline constexpr const char* kMsgPathGenerationFailed = "パスの生成に問題が発生しました。";
+
+struct JobMessage {
+  // A detail names the file and the system's reason in plain words, for
+  // people reading a terminal; a message is one of the product's texts above.
+  bool detail = false;
+  std::string text;
+};
+
+// In the order they are shown; none when the job converted and saved all it was asked to.
+//   cannot open the input:  kMsgCannotOpenFile, kMsgPathGenerationFailed
+//   read failed:            detail "<input>: read failed: <reason>", kMsgPathGenerationFailed
+//   cannot write the output: (detail "<output>: <reason>" when known), kMsgPathGenerationFailed
+//   out of memory:          detail "out of memory", kMsgPathGenerationFailed
+//   stopped:                detail "stopped: <output> left as it was"
+//   preview not written:    detail "<preview>: cannot write the preview"
+std::vector<JobMessage> MessagesFor(const JobResult& result);
+
+}  // namespace kelvo

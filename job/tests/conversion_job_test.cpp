@@ -1,0 +1,334 @@
+#include "job/conversion_job.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "job/messages.h"
+#include "test_files.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#endif
+
+namespace kelvo {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+const char kEarlier[] = "earlier path file\r\n";
+
+std::string U8(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+std::vector<std::string> Shown(const JobResult& result) {
+  std::vector<std::string> texts;
+  for (const JobMessage& m : MessagesFor(result)) texts.push_back((m.detail ? "detail: " : "") + m.text);
+  return texts;
+}
+
+class ConversionJob : public ::testing::Test {
+ protected:
+  JobResult Run(const std::filesystem::path& input, const std::filesystem::path& output) {
+    JobRequest request;
+    request.input = input;
+    request.output = output;
+    return RunConversionJob(request);
+  }
+
+  test::TempDir dir;
+  std::filesystem::path apt = dir / "job.apt";
+  std::filesystem::path out = dir / "vantrel.path";
+};
+
+TEST_F(ConversionJob, EmptyAptFileGivesHeaderOnly) {
+  test::WriteBytes(apt, "");
+  const JobResult r = Run(apt, out);
+  ASSERT_EQ(r.status, JobStatus::kConverted);
+  EXPECT_EQ(r.summary.toolNumber, 1);
+  EXPECT_EQ(r.summary.points, 0u);
+  const std::string text = test::ReadBytes(out);
+  EXPECT_TRUE(text.ends_with("HeadNumber:0\r\nToolpathGroupName:\r\n!EndHeader!\r\n"));
+  EXPECT_NE(text.find("\r\nToolNumber:1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nSpindleSpeed:0\r\n"), std::string::npos);
+  EXPECT_THAT(MessagesFor(r), IsEmpty());
+}
+
+TEST_F(ConversionJob, MissingAptFileGivesBothMessagesAndKeepsPathFile) {
+  test::WriteBytes(out, kEarlier);
+  const JobResult r = Run(dir / "missing.apt", out);
+  EXPECT_EQ(r.status, JobStatus::kCannotOpenInput);
+  EXPECT_EQ(r.error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(r.errorPath, dir / "missing.apt");
+  EXPECT_THAT(Shown(r), ElementsAre(kMsgCannotOpenFile, kMsgPathGenerationFailed));
+  EXPECT_EQ(test::ReadBytes(out), kEarlier);
+}
+
+TEST_F(ConversionJob, FolderAsInputCannotBeOpened) {
+  test::WriteBytes(out, kEarlier);
+  const JobResult r = Run(dir.path(), out);
+  EXPECT_EQ(r.status, JobStatus::kCannotOpenInput);
+  EXPECT_THAT(Shown(r), ElementsAre(kMsgCannotOpenFile, kMsgPathGenerationFailed));
+  EXPECT_EQ(test::ReadBytes(out), kEarlier);
+}
+
+TEST_F(ConversionJob, MissingImportFolderGivesOnlyTheDialogMessageAndCreatesNothing) {
+  test::WriteBytes(apt, "GOTO/1,2,3\r\n");
+  const JobResult r = Run(apt, dir / "Imports" / "vantrel.path");
+  EXPECT_EQ(r.status, JobStatus::kCannotWriteOutput);
+  EXPECT_EQ(r.errorPath, dir / "Imports" / "vantrel.path");
+  EXPECT_THAT(Shown(r), ElementsAre(kMsgPathGenerationFailed));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Imports"));
+}
+
+TEST_F(ConversionJob, SecondRunReplacesTheWholeFile) {
+  test::WriteBytes(apt, "LOADTL/5\r\nGOTO/1,2,3\r\nGOTO/4,5,6\r\n");
+  ASSERT_EQ(Run(apt, out).summary.toolNumber, 5);
+  const std::string first = test::ReadBytes(out);
+  test::WriteBytes(apt, "GOTO/1,2,3\r\n");
+  ASSERT_EQ(Run(apt, out).summary.toolNumber, 1);
+  const std::string second = test::ReadBytes(out);
+  EXPECT_LT(second.size(), first.size());
+  EXPECT_TRUE(second.ends_with("!EndHeader!\r\nL:1.000000,2.000000,3.000000,0.000000,0.000000,0.000000,200.000000\r\n"));
+}
+
+TEST_F(ConversionJob, AptFileMayBeThePathFileItself) {
+  for (const ReportFormat report : {ReportFormat::kNone, ReportFormat::kText}) {
+    test::WriteBytes(out, "GOTO/1,2,3\nGOTO/4,5,6\n");
+    JobRequest request;
+    request.input = request.output = out;
+    request.report = report;
+    const JobResult r = RunConversionJob(request);
+    ASSERT_EQ(r.status, JobStatus::kConverted);
+    EXPECT_EQ(r.summary.points, 2u);
+    EXPECT_TRUE(test::ReadBytes(out).starts_with("!StartHeader!\r\n"));
+  }
+}
+
+// Every reading the job offers writes what the plain standard reading
+// writes, when the file holds nothing only one of them understands.
+TEST_F(ConversionJob, ReportAndPreviewComeFromTheSameReading) {
+  test::WriteBytes(apt, "UNITS/INCH\nLOADTL/3\nRAPID\nGOTO/1,2,3,0.5,0.5,0.70710678\nFEDRAT/250,MMPM\nGOTO/2,3,4\n"
+                        "CIRCLE/0,0,0,0,0,1\n");
+  ASSERT_EQ(Run(apt, out).status, JobStatus::kConverted);
+  const std::string plain = test::ReadBytes(out);
+  JobRequest request;
+  request.input = apt;
+  request.output = dir / "reported.path";
+  request.report = ReportFormat::kText;
+  request.preview = true;
+  const JobResult r = RunConversionJob(request);
+  ASSERT_EQ(r.status, JobStatus::kConverted);
+  EXPECT_EQ(test::ReadBytes(dir / "reported.path"), plain);
+  EXPECT_NE(r.report.find("Points    2 (1 feed, 1 rapid)\n"), std::string::npos) << r.report;
+  EXPECT_NE(r.report.find("  CIRCLE     passed over"), std::string::npos) << r.report;
+  EXPECT_NE(r.preview.find("2 points (1 feed, 1 rapid)"), std::string::npos);
+  EXPECT_EQ(r.summary.toolNumber, 3);
+  EXPECT_EQ(r.summary.rapidPoints, 1u);
+}
+
+TEST_F(ConversionJob, ExtendedReadingNamesMotionItCannotFollow) {
+  test::WriteBytes(apt, "GOTO/1,2,3\nCYCLE/DRILL,5\nGOTO/4,5,6\nCYCLE/OFF\nCIRCLE/0,0,0,0,0,1\n");
+  JobRequest request;
+  request.input = apt;
+  request.output = out;
+  request.reading = Reading::kExtended;
+  const JobResult r = RunConversionJob(request);
+  ASSERT_EQ(r.status, JobStatus::kConverted);
+  EXPECT_EQ(r.summary.points, 2u);
+  EXPECT_THAT(r.warnings, ElementsAre("line 2: CYCLE passed over (2 statements)",
+                                      "line 5: CIRCLE not used: no GOTO after it"));
+}
+
+TEST_F(ConversionJob, PreviewThatCannotBeSavedLeavesThePathFile) {
+  test::WriteBytes(apt, "GOTO/1,2,3\n");
+  JobRequest request;
+  request.input = apt;
+  request.output = out;
+  request.previewFile = dir / "no" / "job.svg";
+  const JobResult r = RunConversionJob(request);
+  EXPECT_EQ(r.status, JobStatus::kPreviewNotWritten);
+  EXPECT_TRUE(r.Converted());
+  EXPECT_TRUE(std::filesystem::exists(out));
+  EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(dir / "no" / "job.svg") + ": cannot write the preview"));
+}
+
+// Counts the calls and asks to stop once `stopAfter` bytes are read.
+class StoppingProgress : public ConversionProgress {
+ public:
+  explicit StoppingProgress(std::uint64_t stopAfter) : stopAfter_(stopAfter) {}
+  void Advance(std::uint64_t done, std::uint64_t total) override {
+    EXPECT_GE(done, last_);
+    last_ = done;
+    total_ = total;
+    ++advances_;
+  }
+  bool StopRequested() override { return last_ >= stopAfter_; }
+
+  std::uint64_t last_ = 0, total_ = 0;
+  int advances_ = 0;
+
+ private:
+  std::uint64_t stopAfter_;
+};
+
+std::string ManyPoints(int count) {
+  std::string text;
+  for (int n = 0; n < count; ++n) text += "GOTO/" + std::to_string(n) + ".5,2.5,3.5,0,0,1\n";
+  return text;
+}
+
+TEST_F(ConversionJob, ProgressReachesTheWholeFile) {
+  test::WriteBytes(apt, ManyPoints(200000));  // several blocks
+  for (const ReportFormat report : {ReportFormat::kNone, ReportFormat::kJson}) {
+    StoppingProgress progress(UINT64_MAX);
+    JobRequest request;
+    request.input = apt;
+    request.output = out;
+    request.progress = &progress;
+    request.report = report;
+    ASSERT_EQ(RunConversionJob(request).status, JobStatus::kConverted);
+    EXPECT_GT(progress.advances_, 2);
+    EXPECT_EQ(progress.last_, std::filesystem::file_size(apt));
+    EXPECT_EQ(progress.total_, std::filesystem::file_size(apt));
+  }
+}
+
+TEST_F(ConversionJob, StopLeavesTheEarlierPathFile) {
+  test::WriteBytes(apt, ManyPoints(200000));
+  test::WriteBytes(out, kEarlier);
+  for (const Reading reading : {Reading::kStandard, Reading::kExtended}) {
+    for (const unsigned threads : {1u, 4u}) {
+      StoppingProgress progress(1);  // after the first block
+      JobRequest request;
+      request.input = apt;
+      request.output = out;
+      request.reading = reading;
+      request.threads = threads;
+      request.progress = &progress;
+      const JobResult r = RunConversionJob(request);
+      EXPECT_EQ(r.status, JobStatus::kStopped);
+      EXPECT_FALSE(r.Converted());
+      EXPECT_LT(progress.last_, std::filesystem::file_size(apt));
+      EXPECT_EQ(test::ReadBytes(out), kEarlier);
+    }
+  }
+}
+
+#ifndef _WIN32
+// A full disk half way: the OS refuses the write beyond the size limit.
+TEST_F(ConversionJob, WriteFailureKeepsEarlierFileAndLeavesNoTemporary) {
+  test::WriteBytes(apt, ManyPoints(20000));
+  test::WriteBytes(out, kEarlier);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const JobResult r = Run(apt, out);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(r.status, JobStatus::kCannotWriteOutput);
+  EXPECT_EQ(test::ReadBytes(out), kEarlier);
+  EXPECT_FALSE(std::filesystem::exists(dir / "vantrel.path.tmp"));
+  EXPECT_THAT(Shown(r), ElementsAre(kMsgPathGenerationFailed));
+}
+
+// A pipe can be read only once: the report must come from the one reading.
+TEST_F(ConversionJob, PipeAsInputIsReadOnceWithReport) {
+  const std::filesystem::path fifo = dir / "job.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&fifo] { test::WriteBytes(fifo, "LOADTL/2\nGOTO/1,2,3\nGOTO/4,5,6\n"); });
+  JobRequest request;
+  request.input = fifo;
+  request.output = out;
+  request.report = ReportFormat::kJson;
+  const JobResult r = RunConversionJob(request);
+  writer.join();
+  ASSERT_EQ(r.status, JobStatus::kConverted);
+  EXPECT_EQ(r.summary.points, 2u);
+  EXPECT_NE(r.report.find("\"points\": 2"), std::string::npos) << r.report;
+}
+#else
+struct ExclusiveHandle {
+  explicit ExclusiveHandle(const std::filesystem::path& p)
+      : h(CreateFileW(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~ExclusiveHandle() { if (h != INVALID_HANDLE_VALUE) CloseHandle(h); }
+  HANDLE h;
+};
+
+TEST_F(ConversionJob, PathFileHeldOpenWithoutSharingIsLeftUntouched) {
+  test::WriteBytes(apt, "GOTO/1,2,3\r\n");
+  test::WriteBytes(out, kEarlier);
+  {
+    ExclusiveHandle held(out);
+    ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
+    const JobResult r = Run(apt, out);
+    EXPECT_EQ(r.status, JobStatus::kCannotWriteOutput);
+    EXPECT_THAT(Shown(r), ElementsAre(kMsgPathGenerationFailed));
+  }
+  EXPECT_EQ(test::ReadBytes(out), kEarlier);
+  EXPECT_FALSE(std::filesystem::exists(dir / "vantrel.path.tmp"));
+}
+
+TEST_F(ConversionJob, AptFileHeldOpenCannotBeOpened) {
+  test::WriteBytes(apt, "GOTO/1,2,3\r\n");
+  ExclusiveHandle held(apt);
+  ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
+  const JobResult r = Run(apt, out);
+  EXPECT_EQ(r.status, JobStatus::kCannotOpenInput);
+  EXPECT_THAT(Shown(r), ElementsAre(kMsgCannotOpenFile, kMsgPathGenerationFailed));
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+#endif
+
+#ifdef _WIN32
+// Under a Japanese system code page (LANG=ja_JP.UTF-8 under Wine) the real
+// conversion masks the second bytes of characters, in every reading.
+TEST(DoubleByteCodePage, ProcessCodePage932) {
+  if (GetACP() != 932) GTEST_SKIP() << "system code page is " << GetACP();
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "$$ \x8D\x48\x8B\xEF\r\n\x83GOTO/1,2,3\r\nGOTO/4,5,6\r\n");
+  for (const ReportFormat report : {ReportFormat::kNone, ReportFormat::kText}) {
+    JobRequest request;
+    request.input = dir / "in.apt";
+    request.output = dir / "out.path";
+    request.report = report;
+    const JobResult r = RunConversionJob(request);
+    ASSERT_EQ(r.status, JobStatus::kConverted);
+    EXPECT_EQ(r.summary.points, 1u);
+  }
+}
+#endif
+
+TEST(ConversionCorpus, EveryRealWorldFileConverts) {
+  const auto corpus = test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no sample folder beside this checkout";
+  test::TempDir dir;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().filename() == "README.md") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    JobRequest request;
+    request.input = entry.path();
+    request.output = dir / "vantrel.path";
+    const JobResult r = RunConversionJob(request);
+    EXPECT_EQ(r.status, JobStatus::kConverted);
+    EXPECT_GT(r.summary.points, 0u);
+    ++files;
+  }
+  EXPECT_GE(files, 10);
+}
+
+}  // namespace
+}  // namespace kelvo
