@@ -1,6 +1,8 @@
 #include "conversion/path_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 
 #include "conversion/apt_reader.h"
@@ -66,10 +68,34 @@ TEST(PathWriter, NegativeSpindleSpeed) {
   EXPECT_NE(Format(Convert({"SPINDL/-300"})).find("\r\nSpindleSpeed:-300\r\n"), std::string::npos);
 }
 
-TEST(PathWriter, ChunkingDoesNotChangeTheText) {
-  ToolpathOperation op = Convert({});
-  for (int n = 0; n < 70000; ++n) op.points.push_back({n & 1, n * 0.5, -n * 0.25, 1.0 / (n + 1), 1, 2, 3});
-  EXPECT_EQ(Format(op, 100), Format(op, 1 << 20));
+// The text of a big operation is the header and every point line in order,
+// however it is cut into runs and however many threads format them: runs
+// must reach the sink oldest first.
+TEST(PathWriter, ChunkSizeAndThreadsDoNotChangeTheText) {
+  ToolpathOperation op = Convert({"LOADTL/7"});
+  for (int n = 0; n < 70000; ++n) {
+    op.points.push_back({n % 5 == 0 ? 0 : 1, n * 0.5, -n * 0.25, 1.0 / (n + 1), n % 90 * 1.0, 2, 100.0 + n % 13});
+  }
+  std::string expected = Format(Convert({"LOADTL/7"}));
+  char line[kMaxPointLine];
+  for (std::size_t n = 0; n < op.points.size(); ++n) expected.append(line, FormatPointLine(op.points[n], line));
+
+  const struct {
+    std::size_t chunk;  // about 100 bytes a point: 1 KiB is a run of 11 points
+    unsigned threads;
+  } cases[] = {{100, 1}, {100, 4}, {1024, 2}, {1024, 3}, {1 << 16, 1}, {1 << 16, 2}, {1 << 16, 8}, {1 << 20, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "chunk " << c.chunk << ", " << c.threads << " threads");
+    std::string text;
+    std::size_t pieces = 0;
+    FormatPathFile(op, [&](std::string_view piece) { text.append(piece), ++pieces; }, c.chunk, c.threads);
+    EXPECT_TRUE(text == expected) << "first difference at byte "
+                                  << std::mismatch(text.begin(), text.end(), expected.begin(), expected.end()).first -
+                                         text.begin();
+    if (c.chunk < (1 << 20)) {
+      EXPECT_GT(pieces, 3u);
+    }
+  }
 }
 
 TEST(PathWriter, ReplacesAnEarlierFileWhole) {
