@@ -9,6 +9,7 @@ packages="
   wine wine64 xvfb xauth x11-utils xdotool imagemagick librsvg2-bin
   fonts-noto-cjk locales time
   clang libclang-rt-14-dev
+  libcli11-dev nlohmann-json3-dev
 "
 missing=""
 for p in $packages; do
