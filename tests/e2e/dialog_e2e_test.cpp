@@ -125,28 +125,33 @@ TEST_F(KelvoDialog, EmptyAptFieldIsRefusedUntilFilled) {
 
 TEST_F(KelvoDialog, UnreadableAptFileGivesTwoMessagesAndKeepsTheDialog) {
   StageEarlierImports();
-  KelvoProcess kelvo;
-  const HWND dialog = kelvo.Dialog();
-  ASSERT_NE(dialog, nullptr);
-  person::Retype(::GetDlgItem(dialog, kAptField), (m_scratch / "missing.apt").wstring());
-  person::Click(::GetDlgItem(dialog, IDOK));
+  // A missing file, and a folder typed where a file belongs.
+  for (const fs::path& apt : {m_scratch / "missing.apt", m_scratch}) {
+    SCOPED_TRACE(apt.string());
+    KelvoProcess kelvo;
+    const HWND dialog = kelvo.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    person::Retype(::GetDlgItem(dialog, kAptField), apt.wstring());
+    person::Click(::GetDlgItem(dialog, IDOK));
 
-  const MessageBoxView first = NextMessage(kelvo);
-  EXPECT_EQ(first.text, Wide(kMsgCannotOpenFile));
-  EXPECT_EQ(first.caption, L"Kelvo");
-  ClickOk(first);
-  const MessageBoxView second = NextMessage(kelvo);
-  EXPECT_EQ(second.text, Wide(kMsgPathGenerationFailed));
-  EXPECT_EQ(second.caption, L"Kelvo");
-  person::Press(VK_RETURN);
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(second.hWnd); }));
+    const MessageBoxView first = NextMessage(kelvo);
+    EXPECT_EQ(first.text, Wide(kMsgCannotOpenFile));
+    EXPECT_EQ(first.caption, L"Kelvo");
+    ClickOk(first);
+    const MessageBoxView second = NextMessage(kelvo);
+    EXPECT_EQ(second.text, Wide(kMsgPathGenerationFailed));
+    EXPECT_EQ(second.caption, L"Kelvo");
+    person::Press(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(second.hWnd); }));
 
-  EXPECT_TRUE(kelvo.Running()) << "the dialog stays open";
-  EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path");
-  EXPECT_EQ(ReadFile(m_host.PartModel()), "earlier part");
-  EXPECT_EQ(ReadFile(m_host.ToolModel(7)), "earlier tool 7");
-  person::Press(VK_ESCAPE);
-  EXPECT_TRUE(kelvo.WaitForExit());
+    EXPECT_TRUE(kelvo.Running()) << "the dialog stays open";
+    EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path");
+    EXPECT_EQ(ReadFile(m_host.PartModel()), "earlier part");
+    EXPECT_EQ(ReadFile(m_host.ToolModel(7)), "earlier tool 7");
+    person::Press(VK_ESCAPE);
+    EXPECT_TRUE(kelvo.WaitForExit());
+    WriteFile(m_host.PathFile(), "earlier path");  // Escape withdrew it
+  }
 }
 
 TEST_F(KelvoDialog, MissingImportFolderGivesOnlyTheFailureMessage) {
