@@ -190,7 +190,8 @@ TEST(Dispatch, ExceptionInHandlerIsShownAndTheDialogKeepsWorking) {
   };
   const Case cases[] = {
       {"runtime error", [] { throw std::runtime_error("boom"); }, L"boom"},
-      {"file error of the conversion", [] { throw kelvo::FileError("write failed: disk full", std::make_error_code(std::errc::no_space_on_device)); },
+      {"file error of the conversion",
+       [] { throw kelvo::FileError("write failed: disk full", std::make_error_code(std::errc::no_space_on_device)); },
        L"write failed: disk full"},
       {"exhausted memory", [] { throw std::bad_alloc(); }, L"メモリが不足しています。"},
       {"something else", [] { throw 42; }, L"予期しないエラーが発生しました。"},
