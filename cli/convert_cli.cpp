@@ -19,10 +19,10 @@ namespace kelvo::cli {
 namespace {
 
 #ifdef _WIN32
-constexpr const char* kDefaultFolderHelp = "the host's import folder, C:\\Users\\Public\\Documents\\VANTREL Data\\Imports";
+constexpr const char* kDefaultFolderHelp = "the host's import folder,\nC:\\Users\\Public\\Documents\\VANTREL Data\\Imports";
 std::filesystem::path DefaultImportFolder() { return std::filesystem::path(kHostImportFolder); }
 #else
-constexpr const char* kDefaultFolderHelp = "the current directory (the host's import folder exists only on Windows)";
+constexpr const char* kDefaultFolderHelp = "the current directory\n(the host's import folder exists only on Windows)";
 std::filesystem::path DefaultImportFolder() { return std::filesystem::path("."); }
 #endif
 
@@ -71,18 +71,34 @@ std::string ExitStatusHelp() {
   return text;
 }
 
+// Help lines as people read them: an option's value by its name only
+// (CLI11 would add "Needs: --stage" and show --report's "{text}" default).
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(option, positional);
+    if (const std::size_t brace = name.find('{'); brace != std::string::npos) name.replace(brace, std::string::npos, "[=text|json]");
+    return name;
+  }
+  std::string make_option_opts(const CLI::Option* option) const override {
+    const std::string type = option->get_type_name();
+    return type.empty() ? std::string() : " " + type;
+  }
+};
+
 // The one table of options. Values go as "--name VALUE" or "--name=VALUE".
 void DefineOptions(CLI::App& app, Options& o) {
   app.description(
       "Converts an APT cutter-location source file into the VANTREL path import file.\n"
       "The output is replaced all at once: a failed run leaves an earlier file as it was.");
   app.footer(ExitStatusHelp());
+  app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("-V,--version", std::string("kelvo-convert ") + KELVO_VERSION, "show the version");
   app.set_help_flag("-h,--help", "show this help");
   app.add_option("INPUT", o.input, "the APT file (*.apt, *.aptsource)")->type_name("");
 
   const char* conversion = "Conversion";
-  app.add_option("-o,--output", o.output, std::string("where to write the path file (default: vantrel.path in ") +
+  app.add_option("-o,--output", o.output, std::string("where to write the path file (default: vantrel.path in\n") +
                                               kDefaultFolderHelp + ")")
       ->type_name("FILE")->check(kName)->group(conversion);
   app.add_option_function<std::string>(
@@ -92,7 +108,8 @@ void DefineOptions(CLI::App& app, Options& o) {
              throw CLI::ValidationError("--threads", "bad thread count " + v + " (1 to 256)");
            }
          },
-         "threads to convert with (default: one per core); the output is the same for every number")
+         "threads to convert with (default: one per core); the output is the same\n"
+         "for every number")
       ->type_name("N")->group(conversion);
   app.add_flag("-q,--quiet", o.quiet, "print nothing on success")->group(conversion);
 
