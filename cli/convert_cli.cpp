@@ -93,6 +93,7 @@ void DefineOptions(CLI::App& app, Options& o) {
       "The output is replaced all at once: a failed run leaves an earlier file as it was.");
   app.footer(ExitStatusHelp());
   app.formatter(std::make_shared<HelpFormatter>());
+  app.allow_windows_style_options(false);  // "/jobs/a.apt" is a file, also on Windows
   app.set_version_flag("-V,--version", std::string("kelvo-convert ") + KELVO_VERSION, "show the version");
   app.set_help_flag("-h,--help", "show this help");
   app.add_option("INPUT", o.input, "the APT file (*.apt, *.aptsource)")->type_name("");
