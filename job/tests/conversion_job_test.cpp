@@ -244,6 +244,26 @@ TEST_F(ConversionJob, WriteFailureKeepsEarlierFileAndLeavesNoTemporary) {
   EXPECT_THAT(Shown(r), ElementsAre(kMsgPathGenerationFailed));
 }
 
+#ifdef __linux__
+// Opens, but the first read fails (EIO): the system's reason reaches the user
+// as a detail, the product's message follows, and nothing escapes as an exception.
+TEST_F(ConversionJob, ReadFailureIsAStatusWithTheSystemsReason) {
+  test::WriteBytes(out, kEarlier);
+  for (const ReportFormat report : {ReportFormat::kNone, ReportFormat::kText}) {
+    JobRequest request;
+    request.input = "/proc/self/mem";
+    request.output = out;
+    request.report = report;
+    const JobResult r = RunConversionJob(request);
+    EXPECT_EQ(r.status, JobStatus::kReadFailed);
+    EXPECT_EQ(r.error, std::errc::io_error);
+    EXPECT_THAT(Shown(r), ElementsAre("detail: /proc/self/mem: read failed: " + r.error.message(),
+                                      kMsgPathGenerationFailed));
+    EXPECT_EQ(test::ReadBytes(out), kEarlier);
+  }
+}
+#endif
+
 // A pipe can be read only once: the report must come from the one reading.
 TEST_F(ConversionJob, PipeAsInputIsReadOnceWithReport) {
   const std::filesystem::path fifo = dir / "job.fifo";
