@@ -132,6 +132,40 @@ TEST(AptReader, AngleSignsReachThePoint) {
   EXPECT_FALSE(std::signbit(op.points[1].c));
 }
 
+// What the reader says it did with a line is what it did: the report on the
+// standard reading is built from these bits.
+TEST(AptReader, SaysWhatItDidWithEachLine) {
+  const struct {
+    const char* line;
+    unsigned done;
+  } cases[] = {
+      {"GOTO/1,2,3", kLinePoint},
+      {"  GOTO/1,2,3 PT5", kLinePoint},
+      {"$$ GOTO/1,2,3", 0},
+      {"PPRINT GOTO/1,2,3", kLinePoint},
+      {"GOTO", 0},
+      {"UNITS/INCH", kLineSetInch},
+      {"UNITS/MM", 0},
+      {"LOADTL/4", kLineSetTool},
+      {"LOADTL RAPID GOTO/1,2,3", kLineSetTool | kLineSetRapid | kLinePoint},
+      {"LOADTL RAPID", 0},  // a keyword without arguments ends the line
+      {"SPINDL/1200,RPM", kLineSetSpindle},
+      {"SPINDL/ON", 0},
+      {"SPINDL/1200,CONST", 0},  // "ON" inside "CONST"
+      {"FEDRAT/10,IPM", kLineSetFeed | kLineFeedInInch},
+      {"FEDRAT/600,MMPM", kLineSetFeed},
+      {"RAPID", kLineSetRapid},
+      {"CIRCLE/0,0,0,0,0,1", 0},
+  };
+  for (const auto& c : cases) {
+    ToolpathOperation op;
+    StartOperation(op);
+    AptReader reader(op);
+    EXPECT_EQ(reader.ProcessLine(c.line), c.done) << c.line;
+    EXPECT_EQ(op.points.size(), (c.done & kLinePoint) ? 1u : 0u) << c.line;
+  }
+}
+
 TEST(SplitArguments, FieldsBetweenCommas) {
   const struct {
     const char* text;
