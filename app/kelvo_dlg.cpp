@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/resource.h"
-#include "app/staging/import_folder.h"
+#include "staging/import_folder.h"
 #include "conversion/conversion_run.h"
 #include "conversion/messages.h"
 #include "qor/mfc/cx_select_file_dialog.h"

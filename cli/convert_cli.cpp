@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/staging/import_folder.h"
+#include "staging/import_folder.h"
 #include "cli/extended_options.h"
 #include "conversion/conversion_run.h"
 #include "conversion/file_io.h"

@@ -109,8 +109,8 @@ void SendKey(WORD vk, bool up) {
   ::SendInput(1, &input, sizeof input);
 }
 
-win::UniqueHkey OpenProfileSection(const std::wstring& profile, const std::wstring& section) {
-  win::UniqueHkey key;
+qor::os::UniqueHkey OpenProfileSection(const std::wstring& profile, const std::wstring& section) {
+  qor::os::UniqueHkey key;
   const std::wstring path = L"Software\\Torvix\\" + profile + L"\\" + section;
   ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.put());
   return key;
@@ -354,7 +354,7 @@ std::filesystem::path ScratchFolder() {
 }
 
 std::optional<DWORD> ProfileInt(const std::wstring& profile, const std::wstring& section, const std::wstring& entry) {
-  const win::UniqueHkey key = OpenProfileSection(profile, section);
+  const qor::os::UniqueHkey key = OpenProfileSection(profile, section);
   DWORD value = 0, size = sizeof value, type = 0;
   if (!key || ::RegQueryValueExW(key.get(), entry.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
                   ERROR_SUCCESS ||
@@ -366,7 +366,7 @@ std::optional<DWORD> ProfileInt(const std::wstring& profile, const std::wstring&
 
 std::optional<std::wstring> ProfileString(const std::wstring& profile, const std::wstring& section,
                                           const std::wstring& entry) {
-  const win::UniqueHkey key = OpenProfileSection(profile, section);
+  const qor::os::UniqueHkey key = OpenProfileSection(profile, section);
   wchar_t value[512] = {};
   DWORD size = sizeof value - sizeof(wchar_t), type = 0;
   if (!key || ::RegQueryValueExW(key.get(), entry.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
@@ -380,7 +380,7 @@ std::optional<std::wstring> ProfileString(const std::wstring& profile, const std
 void DeleteProfiles() { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Torvix"); }
 
 bool MutexExists(const std::wstring& name) {
-  const win::UniqueHandleKernel mutex(::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
+  const qor::os::UniqueHandleKernel mutex(::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
   return static_cast<bool>(mutex);
 }
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "win/unique_handle.h"
+#include "qor/os/unique_handle.h"
 
 namespace kelvo::e2e {
 
@@ -51,7 +51,7 @@ class KelvoProcess {
   void Settle() const;
 
  private:
-  win::UniqueHandleKernel m_process;
+  qor::os::UniqueHandleKernel m_process;
   DWORD m_nProcessId = 0;
   HWND m_hDialog = nullptr;
 };

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/staging/import_folder.h"
+#include "staging/import_folder.h"
 #include "tests/e2e/kelvo_driver.h"
 
 namespace kelvo::e2e {

@@ -19,7 +19,7 @@
 #include "win/dialog.h"
 #include "win/file_dialog.h"
 #include "win/gdi.h"
-#include "win/tests/ui_driver.h"
+#include "tests/support/win/ui_driver.h"
 #include "win/tests/window_test_ids.h"
 #include "win/tooltip.h"
 
@@ -195,6 +195,8 @@ TEST(Dispatch, ExceptionInHandlerIsShownAndTheDialogKeepsWorking) {
       {"exhausted memory", [] { throw std::bad_alloc(); }, L"メモリが不足しています。"},
       {"something else", [] { throw 42; }, L"予期しないエラーが発生しました。"},
   };
+  // The program's own texts for failures without a message.
+  SetFailureTexts({L"メモリが不足しています。", L"予期しないエラーが発生しました。"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestDialog dialog;
@@ -266,7 +268,7 @@ class ReflectingEdit : public Window {
 
  private:
   bool m_bSwallow;
-  UniqueHbrush m_brush = MakeSolidBrush(kBack);
+  qor::os::UniqueHbrush m_brush = MakeSolidBrush(kBack);
 };
 
 TEST(Reflection, ChildGetsItsColourRequestAndFocusNotices) {
