@@ -165,7 +165,7 @@ TEST_F(ConversionRun, AptFileHeldOpenCannotBeOpened) {
 
 TEST(ConversionCorpus, EveryRealWorldFileConverts) {
   const auto corpus = test::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no sample folder beside this checkout";
+  if (corpus.empty()) GTEST_SKIP() << test::kNoCorpus;
   test::TempDir dir;
   RecordingUi ui;
   int files = 0;

@@ -115,6 +115,8 @@ class CxDialog : public win::Dialog {
   SIZE m_sizeClient{0, 0};        // client size at the last OnSize
   SIZE m_sizeMinTrack{0, 0};      // window size at creation: the minimum
   std::map<UINT, UINT> m_anchors;  // control ID -> ANCHOR_*
+  // The template's resize table as anchors, for controls without their own.
+  std::map<unsigned, unsigned> m_tableAnchors;
   HACCEL m_hAccel = nullptr;      // not owned
   win::ToolTip m_toolTip;
   std::map<UINT, std::unique_ptr<CalcEdit>> m_calcEdits;

@@ -1,5 +1,6 @@
 #include "test_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <random>
@@ -59,6 +60,16 @@ std::filesystem::path BuildMachinePath(const char* dir) {
 }  // namespace
 
 std::filesystem::path DataDir() { return BuildMachinePath(KELVO_TEST_DATA_DIR); }
+
+std::vector<std::filesystem::path> DataFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(DataDir())) {
+    const std::filesystem::path name = entry.path().filename();
+    if (name != "README.md" && name != ".gitattributes") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 std::filesystem::path CorpusDir() {
   const std::filesystem::path dir = BuildMachinePath(KELVO_CORPUS_DIR);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvo::test {
 
@@ -27,11 +28,14 @@ class TempDir {
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& path);
 
-// The repository's own small fixtures (tests/data).
+// The repository's own small fixtures (tests/data), and its files in name order.
 std::filesystem::path DataDir();
+std::vector<std::filesystem::path> DataFiles();
 
 // The shared folder of real-world APT samples, or an empty path when this
-// checkout has none beside it. Tests that need it skip without it.
+// checkout has none beside it. Tests that need it skip without it, giving
+// kNoCorpus as the reason (scripts/test.sh counts them).
 std::filesystem::path CorpusDir();
+inline constexpr const char* kNoCorpus = "no corpus beside this checkout";
 
 }  // namespace kelvo::test
