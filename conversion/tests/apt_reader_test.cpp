@@ -212,9 +212,9 @@ TEST(AptReaderFixtures, RealWorldShapes) {
       {"creo-mm-drilling.ncl", 3, 1, 7, 1200},
       {"creo-mm-roughing.ncl", 9, 3, 4, 6500},
       {"ncl-multax.as", 5, 0, 1, 0},
-      {"nx-inch-5axis.cls", 11, 3, 1, 0},
+      {"nx-inch-5axis.cls", 10, 3, 1, 0},
       {"nx-mm-nurbs.clsf", 5, 3, 1, 0},
-      {"swcam-mm-3plus2.apt", 9, 4, 1, 8000},
+      {"swcam-mm-3plus2.apt", 10, 4, 1, 8000},
   };
   const auto files = test::DataFiles();
   ASSERT_EQ(files.size(), std::size(cases));

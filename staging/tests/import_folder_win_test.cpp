@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "qor/os/unique_handle.h"
 #include "staging/import_folder.h"
 #include "test_files.h"
-#include "qor/os/unique_handle.h"
 
 namespace kelvo {
 namespace {
