@@ -27,11 +27,11 @@ struct CorpusCase {
 // reads them too.
 const CorpusCase kFixtures[] = {
     {"creo-mm-drilling.ncl", 3, 3, 0, 0, false, 7, true},
-    {"creo-mm-roughing.ncl", 9, 0, 2, 0, false, 4, true},
+    {"creo-mm-roughing.ncl", 9, 43, 2, 0, false, 4, true},
     {"ncl-multax.as", 5, 5, 0, 0, false, 1, true},
-    {"nx-inch-5axis.cls", 10, 0, 2, 0, true, 3, true},
-    {"nx-mm-nurbs.clsf", 5, 0, 0, 1, false, 5, true},
-    {"swcam-mm-3plus2.apt", 10, 0, 1, 0, false, 2, true},
+    {"nx-inch-5axis.cls", 10, 207, 2, 0, true, 3, true},
+    {"nx-mm-nurbs.clsf", 5, 35, 0, 1, false, 5, true},
+    {"swcam-mm-3plus2.apt", 10, 27, 1, 0, false, 2, true},
 };
 
 // Default point counts are the files' GOTO statements; the extended reading
