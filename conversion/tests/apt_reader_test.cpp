@@ -222,12 +222,14 @@ TEST(AptReaderFixtures, RealWorldShapes) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.file);
     ASSERT_EQ(files[i].filename(), c.file);
-    InputFile input;
-    ASSERT_TRUE(input.Open(files[i]));
-    TextReader reader(input);
     ToolpathOperation op;
     op.op_id = op.op_num = op.ToolNumber = 1;
-    ReadAptFile(reader, op, 1, TextReader::kChunk);
+    {  // closed again before the block reads: the input is opened without sharing
+      InputFile input;
+      ASSERT_TRUE(input.Open(files[i]));
+      TextReader reader(input);
+      ReadAptFile(reader, op, 1, TextReader::kChunk);
+    }
     EXPECT_EQ(op.points.size(), c.points);
     std::size_t rapid = 0;
     for (std::size_t n = 0; n < op.points.size(); ++n) rapid += op.points[n].feedMove == 0;
