@@ -6,6 +6,8 @@
 #include <iterator>
 #include <thread>
 
+#include "test_files.h"
+
 namespace kelvo::e2e {
 namespace {
 
@@ -71,7 +73,7 @@ void XInput(const std::filesystem::path& folder, const std::string& command) {
   std::snprintf(name, sizeof name, "%08d", ++counter);
   const std::filesystem::path pending = folder / (std::string(name) + ".tmp");
   const std::filesystem::path done = folder / (std::string(name) + ".done");
-  WriteFile(pending, command);
+  kelvo::test::WriteBytes(pending, command);
   std::filesystem::rename(pending, folder / (std::string(name) + ".cmd"));
   WaitUntil([&] { return std::filesystem::exists(done); }, 10);
   std::error_code ignored;
@@ -340,17 +342,6 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::filesystem::path ScratchFolder() {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kelvo-e2e";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
 }
 
 std::optional<DWORD> ProfileInt(const std::wstring& profile, const std::wstring& section, const std::wstring& entry) {

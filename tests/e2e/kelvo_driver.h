@@ -95,9 +95,6 @@ std::vector<std::wstring> VisibleTexts(HWND hWnd);
 
 // Files: the host's import folder of this prefix, set up and read back.
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, std::string_view bytes);
-// A folder of its own for a test's input files, emptied first.
-std::filesystem::path ScratchFolder();
 
 // The profile, HKCU\Software\Torvix\<profile>\<section>.
 std::optional<DWORD> ProfileInt(const std::wstring& profile, const std::wstring& section, const std::wstring& entry);
