@@ -10,11 +10,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(RemoveFile, RemovesAFile) {
+TEST(RemoveFile, RemovesAFileOrAnEmptyFolder) {
   const kelvo::test::TempDir folder;
   const fs::path file = folder.AddFile("model.stl");
-  EXPECT_FALSE(RemoveFile(file.wstring()));
-  EXPECT_FALSE(fs::exists(file));
+  const fs::path empty = folder.path() / "empty";
+  fs::create_directory(empty);
+  for (const fs::path& path : {file, empty}) {
+    SCOPED_TRACE(path.filename().string());
+    EXPECT_FALSE(RemoveFile(path.wstring()));
+    EXPECT_FALSE(fs::exists(path));
+  }
 }
 
 TEST(RemoveFile, NothingThereIsNoFailure) {
@@ -32,14 +37,6 @@ TEST(RemoveFile, NothingThereIsNoFailure) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(RemoveFile(c.path.wstring()));
   }
-}
-
-TEST(RemoveFile, RemovesAnEmptyFolder) {
-  const kelvo::test::TempDir folder;
-  const fs::path empty = folder.path() / "empty";
-  fs::create_directory(empty);
-  EXPECT_FALSE(RemoveFile(empty.wstring()));
-  EXPECT_FALSE(fs::exists(empty));
 }
 
 TEST(RemoveFile, NonEmptyFolderIsAFailureAndKeepsItsContents) {
