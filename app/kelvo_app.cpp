@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/kelvo_dlg.h"
+#include "win/window.h"
 
 // The one application object, constructed when the program loads.
 CKelvoApp theApp;
@@ -15,6 +16,7 @@ CKelvoApp theApp;
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) { return win::RunApplication(hInstance); }
 
 bool CKelvoApp::InitInstance() {
+  win::SetFailureTexts({L"メモリが不足しています。", L"予期しないエラーが発生しました。"});
   std::setlocale(LC_ALL, ".ACP");
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};

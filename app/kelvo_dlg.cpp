@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/resource.h"
-#include "app/staging/import_folder.h"
+#include "staging/import_folder.h"
 #include "job/conversion_job.h"
 #include "job/messages.h"
 #include "qor/mfc/cx_select_file_dialog.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/staging/import_folder.h"
+#include "staging/import_folder.h"
 #include "job/conversion_job.h"
 #include "job/messages.h"
 

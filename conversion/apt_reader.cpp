@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <limits>
 #include <optional>
@@ -12,7 +11,7 @@
 #include "conversion/text_fields.h"
 #include "conversion/text_reader.h"
 #include "conversion/tool_angles.h"
-#include "conversion/worker_pool.h"
+#include "conversion/ordered_pipeline.h"
 
 namespace kelvo {
 namespace {
@@ -317,35 +316,18 @@ void ReadAptFile(TextReader& file, ToolpathOperation& op, unsigned threads, std:
     }
     return;
   }
-  // A pipeline: this thread reads the next blocks while the pool parses, and
-  // settles the oldest in file order. Twice as many blocks as threads are
-  // in flight, so that a thread finding its block done has the next waiting.
+  // This thread reads the next blocks while the pool parses, and settles the
+  // oldest in file order: each block's reading resolved with what came before.
   AptReaderState state;
   state.toolNumber = op.ToolNumber;
   state.spindleSpeed = op.SpindleSpeed;
-  struct InFlight {
-    std::unique_ptr<LineBlock> block;
-    std::future<void> parsed;
-  };
-  std::deque<InFlight> inFlight;
-  std::unique_ptr<LineBlock> spare;
-  WorkerPool pool(threads);
-  auto settleOldest = [&] {
-    InFlight oldest = std::move(inFlight.front());
-    inFlight.pop_front();
-    oldest.parsed.get();
-    state = oldest.block->reader->Resolve(state);
-    op.points.append(std::move(oldest.block->op.points));
-    spare = std::move(oldest.block);
-  };
-  for (;;) {
-    std::unique_ptr<LineBlock> block = spare ? std::move(spare) : std::make_unique<LineBlock>();
-    if (!block->Fill(file, blockBytes)) break;
-    LineBlock* parsing = block.get();
-    inFlight.push_back({std::move(block), pool.Submit([parsing] { parsing->Parse(); })});
-    if (inFlight.size() >= 2 * threads) settleOldest();
-  }
-  while (!inFlight.empty()) settleOldest();
+  RunOrdered<LineBlock>(
+      threads, [&](LineBlock& block) { return block.Fill(file, blockBytes); },
+      [](LineBlock& block) { block.Parse(); },
+      [&](LineBlock& block) {
+        state = block.reader->Resolve(state);
+        op.points.append(std::move(block.op.points));
+      });
   op.ToolNumber = state.toolNumber;
   op.SpindleSpeed = state.spindleSpeed;
 }

@@ -9,28 +9,27 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "conversion/code_page.h"
 #include "conversion/file_io.h"
 #include "conversion/progress.h"
+#include "conversion/unzeroed_buffer.h"
 
 namespace kelvo {
 
 // Whole lines read by TextReader::ReadBlockInto. The storage is kept from
-// block to block and grown without clearing bytes about to be read over.
+// block to block.
 class LineBuffer {
  public:
-  std::string_view text() const { return {data_.get(), size_}; }
+  std::string_view text() const { return {storage_.data(), size_}; }
 
  private:
   friend class TextReader;
   char* Extend(std::size_t more);  // room for `more` bytes after the text
 
-  std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0, capacity_ = 0;
+  UnzeroedBuffer storage_;
+  std::size_t size_ = 0;
 };
 
 class TextReader {
@@ -38,7 +37,7 @@ class TextReader {
   static constexpr std::size_t kChunk = std::size_t{1} << 20;
 
   explicit TextReader(InputFile& file, const LeadByteTable* doubleByte = nullptr)
-      : file_(file), buffer_(kChunk), doubleByte_(doubleByte) {}
+      : file_(file), doubleByte_(doubleByte) {}
 
   // Tells `progress` how far the reading has come after each block, and ends
   // the reading early (ReadBlockInto returns false, stopped() true) when it
@@ -50,26 +49,21 @@ class TextReader {
   bool stopped() const { return stopped_; }
   std::uint64_t bytesRead() const { return bytesRead_; }
 
-  // The next line without its line end; false at the end of the file.
-  // The view lasts until the next call. Throws FileError on a read failure.
-  bool ReadLine(std::string_view& line);
-
   // Replaces the text of `block` by the next whole lines (at least one line,
   // ending with its line end unless it is the last; no more lines than
   // needed to pass `maxBytes`), read straight into it so that a caller
   // keeping blocks for other threads needs no copy of its own; false at the
-  // end of the file, or when the progress asked to stop.
+  // end of the file, or when the progress asked to stop. Throws FileError on a
+  // read failure.
   bool ReadBlockInto(LineBuffer& block, std::size_t maxBytes);
 
  private:
-  bool Fill();  // reads more bytes after the unread ones; false at end of file
   // Reads up to `size` bytes at `out` and applies the text-mode rules to them;
   // returns how many count. Sets eof_ at the end of the file or at a Ctrl-Z.
   std::size_t ReadDecoded(char* out, std::size_t size);
 
   InputFile& file_;
-  std::vector<char> buffer_;
-  std::size_t begin_ = 0, end_ = 0;
+  LineBuffer carried_;  // the start of the line after the last block
   bool eof_ = false;
   const LeadByteTable* doubleByte_;
   bool pendingLead_ = false;
@@ -78,7 +72,7 @@ class TextReader {
   bool stopped_ = false;
 };
 
-// Splits a block from ReadBlockInto into lines with the same rules as ReadLine.
+// Splits a block from ReadBlockInto into lines, without their line ends.
 // Calls f(std::string_view line) for each.
 template <class F>
 void ForEachLine(std::string_view block, F&& f) {

@@ -10,9 +10,15 @@ for preset in native sanitize windows; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+# Tests of the external sample folder skip without it (our own fixtures in
+# tests/data still run); say how many did.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for preset in native sanitize; do
   echo "== test $preset"
-  ctest --preset "$preset"
+  ctest --preset "$preset" --output-log "$log"
+  skipped=$(grep -c '(Skipped)' "$log" || true)
+  echo "$preset: $skipped tests skipped (they read the sample corpus, ../shared/corpus)"
 done
 echo "== test windows (Wine, Xvfb)"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows

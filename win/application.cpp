@@ -60,7 +60,7 @@ void Application::ParseCommandLine(CommandLineInfo& info) const { info = ParseCo
 CommandLineInfo Application::ParseCommandLineText(const std::wstring& commandLine) {
   CommandLineInfo info;
   int count = 0;
-  const UniqueArgv arguments(::CommandLineToArgvW(commandLine.c_str(), &count));
+  const qor::os::UniqueArgv arguments(::CommandLineToArgvW(commandLine.c_str(), &count));
   if (!arguments) return info;
   for (int i = 1; i < count; ++i) {  // [0] is the program
     if (!IsSwitch(arguments.get()[i])) {
@@ -90,7 +90,7 @@ std::wstring Application::SectionKeyPath(std::wstring_view section) const {
 
 int Application::GetProfileInt(std::wstring_view section, std::wstring_view entry, int nDefault) const {
   if (m_strRegistryKey.empty()) return nDefault;
-  const UniqueHkey key = registry::OpenKey(HKEY_CURRENT_USER, SectionKeyPath(section));
+  const qor::os::UniqueHkey key = registry::OpenKey(HKEY_CURRENT_USER, SectionKeyPath(section));
   if (!key) return nDefault;
   const auto value = registry::ReadDword(key.get(), std::wstring(entry));
   return value ? static_cast<int>(*value) : nDefault;
@@ -98,14 +98,14 @@ int Application::GetProfileInt(std::wstring_view section, std::wstring_view entr
 
 bool Application::WriteProfileInt(std::wstring_view section, std::wstring_view entry, int nValue) {
   if (m_strRegistryKey.empty()) return false;
-  const UniqueHkey key = registry::CreateKey(HKEY_CURRENT_USER, SectionKeyPath(section));
+  const qor::os::UniqueHkey key = registry::CreateKey(HKEY_CURRENT_USER, SectionKeyPath(section));
   return key && registry::WriteDword(key.get(), std::wstring(entry), static_cast<DWORD>(nValue));
 }
 
 std::wstring Application::GetProfileString(std::wstring_view section, std::wstring_view entry,
                                            std::wstring_view strDefault) const {
   if (m_strRegistryKey.empty()) return std::wstring(strDefault);
-  const UniqueHkey key = registry::OpenKey(HKEY_CURRENT_USER, SectionKeyPath(section));
+  const qor::os::UniqueHkey key = registry::OpenKey(HKEY_CURRENT_USER, SectionKeyPath(section));
   if (!key) return std::wstring(strDefault);
   auto value = registry::ReadString(key.get(), std::wstring(entry));
   return value ? std::move(*value) : std::wstring(strDefault);
@@ -113,7 +113,7 @@ std::wstring Application::GetProfileString(std::wstring_view section, std::wstri
 
 bool Application::WriteProfileString(std::wstring_view section, std::wstring_view entry, std::wstring_view value) {
   if (m_strRegistryKey.empty()) return false;
-  const UniqueHkey key = registry::CreateKey(HKEY_CURRENT_USER, SectionKeyPath(section));
+  const qor::os::UniqueHkey key = registry::CreateKey(HKEY_CURRENT_USER, SectionKeyPath(section));
   return key && registry::WriteString(key.get(), std::wstring(entry), value);
 }
 

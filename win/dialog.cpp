@@ -50,6 +50,15 @@ const wchar_t* Dialog::TemplateResourceName() const {
   return m_nIDTemplate ? MAKEINTRESOURCEW(m_nIDTemplate) : m_strTemplateName.c_str();
 }
 
+std::span<const std::uint8_t> Dialog::TemplateResource(const wchar_t* type) const {
+  HINSTANCE module = ResourceModule();
+  HRSRC found = ::FindResourceW(module, TemplateResourceName(), type);
+  HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  if (!data) return {};
+  return {static_cast<const std::uint8_t*>(data), ::SizeofResource(module, found)};
+}
+
 bool Dialog::CreateFromTemplate(HWND parent) {
   if (GetSafeHwnd()) return false;
   HINSTANCE module = ResourceModule();
@@ -57,7 +66,6 @@ bool Dialog::CreateFromTemplate(HWND parent) {
   HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
   auto* dialogTemplate = loaded ? static_cast<const DLGTEMPLATE*>(::LockResource(loaded)) : nullptr;
   if (!dialogTemplate) return false;
-  m_layout.Load(module, TemplateResourceName());
   HWND hWnd = nullptr;
   {
     CreationHook hook(*this);
@@ -159,7 +167,6 @@ void Dialog::OnCancel() { EndDialog(IDCANCEL); }
 LRESULT Dialog::DefaultHandling(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG:
-      m_layout.Capture(GetSafeHwnd());
       return OnInitDialog() ? TRUE : FALSE;
     case WM_COMMAND: {
       if (RouteCommand(wParam, lParam)) return 0;
@@ -175,11 +182,6 @@ LRESULT Dialog::DefaultHandling(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
       }
       return CallPreviousProc(msg, wParam, lParam);
-    }
-    case WM_SIZE: {
-      const LRESULT result = Window::DefaultHandling(msg, wParam, lParam);
-      if (wParam != SIZE_MINIMIZED) m_layout.Apply(GetSafeHwnd());
-      return result;
     }
     default:
       break;

@@ -1,21 +1,20 @@
 #pragma once
 // Dialogs from resource templates: modal (DoModal runs our own message loop,
 // so PreTranslateMessage sees every message) or modeless (Create), with data
-// exchange between controls and fields and the template's resize table
-// (docs/dialog-layout.md) applied whenever the dialog is resized.
+// exchange between controls and fields.
 //
 // The steps of the dialog's default handling (Default(), see window.h):
-//   WM_INITDIALOG  the resize table takes the dialog's size as its base, then OnInitDialog
+//   WM_INITDIALOG  OnInitDialog
 //   WM_COMMAND     reflection and the command table, else IDOK -> OnOK, IDCANCEL -> OnCancel
-//   WM_SIZE        the window procedure, then the resize table
 // Everything else goes to the system's dialog procedure.
 
 #include <windows.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "win/dialog_layout.h"
 #include "win/window.h"
 
 namespace win {
@@ -80,6 +79,10 @@ class Dialog : public Window {
 
   LRESULT DefaultHandling(UINT msg, WPARAM wParam, LPARAM lParam) final;
 
+  // The bytes of the resource of `type` that carries the template's name
+  // (its resize table, say); empty when there is none.
+  std::span<const std::uint8_t> TemplateResource(const wchar_t* type) const;
+
  private:
   bool CreateFromTemplate(HWND parent);
   const wchar_t* TemplateResourceName() const;
@@ -90,7 +93,6 @@ class Dialog : public Window {
   bool m_bInModalLoop = false;
   bool m_bEnded = false;
   INT_PTR m_nResult = -1;
-  DialogLayout m_layout;
 };
 
 }  // namespace win

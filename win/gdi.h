@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "win/unique_handle.h"
+#include "qor/os/unique_handle.h"
 
 namespace win {
 
@@ -13,7 +13,7 @@ inline void DeleteDeviceContext(HDC h) { ::DeleteDC(h); }
 }  // namespace detail
 
 // A device context made with CreateCompatibleDC.
-using UniqueHdc = UniqueHandle<HDC, decltype(&detail::DeleteDeviceContext), &detail::DeleteDeviceContext>;
+using UniqueHdc = qor::os::UniqueHandle<HDC, decltype(&detail::DeleteDeviceContext), &detail::DeleteDeviceContext>;
 
 // The context of one WM_PAINT: BeginPaint to EndPaint.
 class PaintDC {
@@ -62,7 +62,7 @@ class SelectedObject {
   HGDIOBJ m_hPrevious;
 };
 
-inline UniqueHbrush MakeSolidBrush(COLORREF color) { return UniqueHbrush(::CreateSolidBrush(color)); }
+inline qor::os::UniqueHbrush MakeSolidBrush(COLORREF color) { return qor::os::UniqueHbrush(::CreateSolidBrush(color)); }
 
 // Fills rect with color without a brush (the background colour of an opaque text).
 inline void FillSolidRect(HDC dc, const RECT& rect, COLORREF color) {

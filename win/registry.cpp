@@ -4,14 +4,14 @@
 
 namespace win::registry {
 
-UniqueHkey OpenKey(HKEY root, const std::wstring& subKey) {
-  UniqueHkey key;
+qor::os::UniqueHkey OpenKey(HKEY root, const std::wstring& subKey) {
+  qor::os::UniqueHkey key;
   if (::RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) key.release();
   return key;
 }
 
-UniqueHkey CreateKey(HKEY root, const std::wstring& subKey) {
-  UniqueHkey key;
+qor::os::UniqueHkey CreateKey(HKEY root, const std::wstring& subKey) {
+  qor::os::UniqueHkey key;
   if (::RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
                         key.put(), nullptr) != ERROR_SUCCESS)
     key.release();

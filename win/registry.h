@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "win/unique_handle.h"
+#include "qor/os/unique_handle.h"
 
 namespace win::registry {
 
 // Opens an existing key for reading; empty when it is not there.
-UniqueHkey OpenKey(HKEY root, const std::wstring& subKey);
+qor::os::UniqueHkey OpenKey(HKEY root, const std::wstring& subKey);
 // Opens a key for reading and writing, creating it (and its parents) when needed.
-UniqueHkey CreateKey(HKEY root, const std::wstring& subKey);
+qor::os::UniqueHkey CreateKey(HKEY root, const std::wstring& subKey);
 
 // A REG_DWORD value; nothing when absent or of another type.
 std::optional<DWORD> ReadDword(HKEY key, const std::wstring& name);

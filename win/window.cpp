@@ -18,6 +18,11 @@ constexpr const wchar_t* kObjectProperty = L"kelvo.win.Window";
 
 thread_local Window* t_pendingWindow = nullptr;
 
+FailureTexts& CurrentFailureTexts() {
+  static FailureTexts texts{L"Out of memory.", L"An unexpected error occurred."};
+  return texts;
+}
+
 bool IsColorRequest(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
 
 bool HasControlId(int id) { return id != 0 && id != -1 && id != 0xFFFF; }
@@ -237,20 +242,24 @@ bool PreTranslateThroughWindows(MSG& msg) {
   return false;
 }
 
+void SetFailureTexts(FailureTexts texts) { CurrentFailureTexts() = std::move(texts); }
+
 void ReportCurrentException() noexcept {
+  const FailureTexts& texts = CurrentFailureTexts();
   try {
     try {
       throw;
     } catch (const std::bad_alloc&) {
-      ShowMessageBox(std::wstring_view(L"メモリが不足しています。"));
+      ShowMessageBox(std::wstring_view(texts.outOfMemory));
     } catch (const std::exception& e) {
       ShowMessageBox(std::string_view(e.what()));
     } catch (...) {
-      ShowMessageBox(std::wstring_view(L"予期しないエラーが発生しました。"));
+      ShowMessageBox(std::wstring_view(texts.unexpected));
     }
   } catch (...) {
-    // Showing the message failed too (no memory left for its text).
-    ::MessageBoxW(nullptr, L"メモリが不足しています。", nullptr, MB_OK | MB_TASKMODAL);
+    // Showing the message failed too (no memory left for its text); this
+    // form needs no memory of its own.
+    ::MessageBoxW(nullptr, texts.outOfMemory.c_str(), nullptr, MB_OK | MB_TASKMODAL);
   }
 }
 

@@ -161,6 +161,14 @@ class CreationHook {
 // message loop that runs our windows calls this before dispatching.
 bool PreTranslateThroughWindows(MSG& msg);
 
+// What ReportCurrentException shows for a failure that brings no message of
+// its own. The program sets them in its own language before its first window.
+struct FailureTexts {
+  std::wstring outOfMemory;
+  std::wstring unexpected;
+};
+void SetFailureTexts(FailureTexts texts);
+
 // Shows the exception being handled in a message box. Only inside a catch block.
 void ReportCurrentException() noexcept;
 

@@ -131,7 +131,7 @@ TEST(ConvertExtras, UsageErrors) {
 
 TEST(ConvertExtras, CorpusInchFileIsReadInInches) {
   const std::filesystem::path corpus = test::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  if (corpus.empty()) GTEST_SKIP() << test::kNoCorpus;
   test::TempDir dir;
   const std::filesystem::path input = corpus / "nx_inch_APT_Variable_Axis.txt";
   const Conversion plain = Convert({U8(input), "-o", U8(dir / "a.path"), "--report=json"});

@@ -236,9 +236,51 @@ TEST(AptReaderBlocks, ModalStateCarriesAcrossBlocks) {
   }
 }
 
+// Our own files in the shapes real CAM output takes (tests/data): what the
+// standard reading makes of them, and the same in blocks of every size.
+TEST(AptReaderFixtures, RealWorldShapes) {
+  const struct {
+    const char* file;
+    std::size_t points, rapidPoints;
+    std::int32_t tool, spindle;
+  } cases[] = {
+      {"creo-mm-drilling.ncl", 3, 1, 7, 1200},
+      {"creo-mm-roughing.ncl", 9, 3, 4, 6500},
+      {"ncl-multax.as", 5, 0, 1, 0},
+      {"nx-inch-5axis.cls", 10, 3, 1, 0},
+      {"nx-mm-nurbs.clsf", 5, 3, 1, 0},
+      {"swcam-mm-3plus2.apt", 10, 4, 1, 8000},
+  };
+  const auto files = test::DataFiles();
+  ASSERT_EQ(files.size(), std::size(cases));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(files[i].filename(), c.file);
+    ToolpathOperation op;
+    op.op_id = op.op_num = op.ToolNumber = 1;
+    {  // closed again before the block reads: the input is opened without sharing
+      InputFile input;
+      ASSERT_TRUE(input.Open(files[i]));
+      TextReader reader(input);
+      ReadAptFile(reader, op, 1, TextReader::kChunk);
+    }
+    EXPECT_EQ(op.points.size(), c.points);
+    std::size_t rapid = 0;
+    for (std::size_t n = 0; n < op.points.size(); ++n) rapid += op.points[n].feedMove == 0;
+    EXPECT_EQ(rapid, c.rapidPoints);
+    EXPECT_EQ(op.ToolNumber, c.tool);
+    EXPECT_EQ(op.SpindleSpeed, c.spindle);
+    for (std::size_t bytes : {1, 40, 4096}) {
+      SCOPED_TRACE(bytes);
+      ExpectBlocksReadAsLines(files[i], bytes);
+    }
+  }
+}
+
 TEST(AptReaderBlocks, RealWorldFilesReadTheSameInBlocks) {
   const auto corpus = test::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no sample folder beside this checkout";
+  if (corpus.empty()) GTEST_SKIP() << test::kNoCorpus;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     SCOPED_TRACE(entry.path().filename().string());
     ExpectBlocksReadAsLines(entry.path(), 4096);

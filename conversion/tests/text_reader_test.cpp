@@ -10,10 +10,9 @@
 namespace kelvo {
 namespace {
 
-// The ways of reading lines: one by one, and in blocks read into a buffer of
-// the caller's (tiny and large ones).
-enum class Way { kLines, kTinyBlocksInto, kLargeBlocksInto };
-constexpr Way kWays[] = {Way::kLines, Way::kTinyBlocksInto, Way::kLargeBlocksInto};
+// Blocks read into a buffer of the caller's, tiny and large ones.
+enum class Way { kTinyBlocksInto, kLargeBlocksInto };
+constexpr Way kWays[] = {Way::kTinyBlocksInto, Way::kLargeBlocksInto};
 
 std::vector<std::string> LinesOf(std::string_view bytes, Way way) {
   test::TempDir dir;
@@ -23,19 +22,9 @@ std::vector<std::string> LinesOf(std::string_view bytes, Way way) {
   TextReader reader(file);
   std::vector<std::string> lines;
   auto add = [&](std::string_view l) { lines.emplace_back(l); };
-  std::string_view view;
+  const std::size_t maxBytes = way == Way::kTinyBlocksInto ? 3 : TextReader::kChunk + 5;
   LineBuffer block;
-  switch (way) {
-    case Way::kLines:
-      while (reader.ReadLine(view)) add(view);
-      break;
-    case Way::kTinyBlocksInto:
-      while (reader.ReadBlockInto(block, 3)) ForEachLine(block.text(), add);
-      break;
-    case Way::kLargeBlocksInto:
-      while (reader.ReadBlockInto(block, TextReader::kChunk + 5)) ForEachLine(block.text(), add);
-      break;
-  }
+  while (reader.ReadBlockInto(block, maxBytes)) ForEachLine(block.text(), add);
   return lines;
 }
 
@@ -67,9 +56,8 @@ TEST(TextReader, LinesLongerThanTheBufferAndAcrossChunks) {
   std::string bytes = "first\r\n" + longLine + "\r\n";
   while (bytes.size() < TextReader::kChunk * 5) bytes += "GOTO/1,2,3\r\n";
   bytes += "last";
-  for (const Way way : {Way::kLines, Way::kLargeBlocksInto}) {  // tiny blocks: a read per line
-    SCOPED_TRACE(static_cast<int>(way));
-    const auto lines = LinesOf(bytes, way);
+  {  // large blocks only: tiny ones read once per line
+    const auto lines = LinesOf(bytes, Way::kLargeBlocksInto);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "first");
     EXPECT_EQ(lines[1], longLine);

@@ -20,6 +20,18 @@ struct CorpusCase {
   std::size_t arcs, splines;
   bool inch;
   int tool;
+  bool ownFixture = false;  // in tests/data, else in the external sample folder
+};
+
+// Our own files in the same shapes, so that a clone without the samples
+// reads them too.
+const CorpusCase kFixtures[] = {
+    {"creo-mm-drilling.ncl", 3, 3, 0, 0, false, 7, true},
+    {"creo-mm-roughing.ncl", 9, 43, 2, 0, false, 4, true},
+    {"ncl-multax.as", 5, 5, 0, 0, false, 1, true},
+    {"nx-inch-5axis.cls", 10, 207, 2, 0, true, 3, true},
+    {"nx-mm-nurbs.clsf", 5, 35, 0, 1, false, 5, true},
+    {"swcam-mm-3plus2.apt", 10, 27, 1, 0, false, 2, true},
 };
 
 // Default point counts are the files' GOTO statements; the extended reading
@@ -55,11 +67,15 @@ double RadiusOf(const ArcRecord& arc, Vec3 p) {
   return Length(s - Dot(s, arc.axis) * arc.axis);
 }
 
-class Corpus : public testing::TestWithParam<CorpusCase> {};
+class Corpus : public testing::TestWithParam<CorpusCase> {
+ protected:
+  // The case's folder; empty (and the test skipped) without the samples.
+  std::filesystem::path Dir() const { return GetParam().ownFixture ? test::DataDir() : test::CorpusDir(); }
+};
 
 TEST_P(Corpus, ReadsEveryMotionStatement) {
-  const std::filesystem::path dir = test::CorpusDir();
-  if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  const std::filesystem::path dir = Dir();
+  if (dir.empty()) GTEST_SKIP() << test::kNoCorpus;
   const CorpusCase& c = GetParam();
   const std::optional<std::string> text = LoadAptText(dir / c.file);
   ASSERT_TRUE(text);
@@ -84,8 +100,8 @@ TEST_P(Corpus, ReadsEveryMotionStatement) {
 // Every arc starts at the point before it and ends on its GOTO; both lie on
 // its circle within the tolerance, and no chord cuts deeper into it.
 TEST_P(Corpus, ArcsLandOnTheirGotoWithinTheTolerance) {
-  const std::filesystem::path dir = test::CorpusDir();
-  if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  const std::filesystem::path dir = Dir();
+  if (dir.empty()) GTEST_SKIP() << test::kNoCorpus;
   const CorpusCase& c = GetParam();
   const std::string text = *LoadAptText(dir / c.file);
   const ExtendedReading r = ReadExtendedApt(text, {kTolerance});
@@ -121,19 +137,22 @@ TEST_P(Corpus, ArcsLandOnTheirGotoWithinTheTolerance) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, Corpus, testing::ValuesIn(kCorpus), [](const auto& param) {
+std::string CaseName(const testing::TestParamInfo<CorpusCase>& param) {
   std::string name = param.param.file;
   name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }),
              name.end());
   return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, Corpus, testing::ValuesIn(kCorpus), CaseName);
+INSTANTIATE_TEST_SUITE_P(OwnFixtures, Corpus, testing::ValuesIn(kFixtures), CaseName);
 
 // The helical entries of the NX pocketing job ("TIMES,7") descend at the 3
 // degrees its ramp is set to only if TIMES counts the turns the way the
 // reader takes it and the arcs turn the way their form says.
 TEST(CorpusHelix, RampsAtThreeDegrees) {
   const std::filesystem::path dir = test::CorpusDir();
-  if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  if (dir.empty()) GTEST_SKIP() << test::kNoCorpus;
   const ExtendedReading r = ReadExtendedApt(*LoadAptText(dir / "nx_inch_APT_Project2.txt"), {kTolerance});
   std::size_t helices = 0;
   for (const ArcRecord& arc : r.arcs) {

@@ -333,7 +333,7 @@ TEST(DoubleByteCodePage, ProcessCodePage932) {
 
 TEST(ConversionCorpus, EveryRealWorldFileConverts) {
   const auto corpus = test::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no sample folder beside this checkout";
+  if (corpus.empty()) GTEST_SKIP() << test::kNoCorpus;
   test::TempDir dir;
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {

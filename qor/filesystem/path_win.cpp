@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "qor/filesystem/path.h"
-#include "win/unique_handle.h"
+#include "qor/os/unique_handle.h"
 
 namespace qor::filesystem {
 
@@ -32,7 +32,7 @@ Path Path::CurrentDirectory() {
 }
 
 Path Path::ShellFolder(const std::wstring& valueName) {
-  win::UniqueHkey key;
+  qor::os::UniqueHkey key;
   if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
                       KEY_READ, key.put()) != ERROR_SUCCESS)
     return {};

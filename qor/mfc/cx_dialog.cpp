@@ -49,6 +49,7 @@ bool CxDialog::Create(std::wstring_view templateName, HWND parent) {
 bool CxDialog::OnInitDialog() {
   win::Dialog::OnInitDialog();
   HWND hWnd = GetSafeHwnd();
+  m_tableAnchors = AnchorsFromLayoutTable(TemplateResource(L"DLGLAYOUT")).value_or(std::map<unsigned, unsigned>{});
   if (m_bSavePlacement) RestorePlacement();
   UpdateDialogControls(*this, false);
 

@@ -19,7 +19,7 @@
 #include "qor/mfc/dialog_geometry.h"
 #include "win/dialog.h"
 #include "win/tooltip.h"
-#include "win/unique_handle.h"
+#include "qor/os/unique_handle.h"
 
 namespace qor::mfc {
 
@@ -108,13 +108,15 @@ class CxDialog : public win::Dialog {
   POINT m_ptInitial{-1, -1};      // preset top-left corner; -1: none
   SIZE m_sizeInitial{-1, -1};     // preset size; -1: none, 0: the window's own
   UINT m_nKeyFlags = 0;           // KEY_*
-  win::UniqueHbitmap m_hBackground;
+  qor::os::UniqueHbitmap m_hBackground;
   SIZE m_sizeBackground{0, 0};    // positive whenever m_hBackground is set
   int m_nBackgroundMode = BG_TOPLEFT;
   RECT m_rcSizeGrip{};            // grip area at the last paint, client coordinates
   SIZE m_sizeClient{0, 0};        // client size at the last OnSize
   SIZE m_sizeMinTrack{0, 0};      // window size at creation: the minimum
   std::map<UINT, UINT> m_anchors;  // control ID -> ANCHOR_*
+  // The template's resize table as anchors, for controls without their own.
+  std::map<unsigned, unsigned> m_tableAnchors;
   HACCEL m_hAccel = nullptr;      // not owned
   win::ToolTip m_toolTip;
   std::map<UINT, std::unique_ptr<CalcEdit>> m_calcEdits;

@@ -37,14 +37,18 @@ void CxDialog::MoveAnchoredControls(int dx, int dy) {
   HWND hWnd = GetSafeHwnd();
   RECT client{};
   ::GetClientRect(hWnd, &client);
-  for (const auto& [id, anchors] : m_anchors) {
+  auto move = [&](UINT id, unsigned anchors) {
     HWND control = GetDlgItem(static_cast<int>(id));
-    if (!control) continue;
+    if (!control) return;
     RECT r{};
     ::GetWindowRect(control, &r);
     ::MapWindowPoints(nullptr, hWnd, reinterpret_cast<POINT*>(&r), 2);
     const Rect moved = AnchorRect(ToRect(r), anchors, dx, dy, ToRect(client));
     ::MoveWindow(control, moved.left, moved.top, moved.Width(), moved.Height(), TRUE);
+  };
+  for (const auto& [id, anchors] : m_anchors) move(id, anchors);
+  for (const auto& [id, anchors] : m_tableAnchors) {
+    if (!m_anchors.contains(id)) move(id, anchors);
   }
 }
 

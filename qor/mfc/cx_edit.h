@@ -16,7 +16,7 @@
 #include <string>
 
 #include "qor/mfc/cx_dialog.h"
-#include "win/unique_handle.h"
+#include "qor/os/unique_handle.h"
 
 namespace qor::mfc {
 
@@ -56,8 +56,8 @@ class CxEdit : public CalcEdit {
   void Repaint() const;
 
   bool m_bHasFocus = false;  // from gaining the focus to the next commit
-  win::UniqueHbrush m_brFocus;
-  win::UniqueHbrush m_brNormal;
+  qor::os::UniqueHbrush m_brFocus;
+  qor::os::UniqueHbrush m_brNormal;
   COLORREF m_crText = 0;  // fixed when the control is subclassed
   COLORREF m_crFocusBack = 0;
   COLORREF m_crNormalBack = 0;

@@ -22,6 +22,39 @@ Rect AnchorRect(Rect r, unsigned anchors, int dx, int dy, const Rect& client) {
   return r;
 }
 
+namespace {
+
+constexpr std::uint16_t kLayoutVersion = 0;
+constexpr std::size_t kWordsPerRule = 5;  // control ID, move-x %, move-y %, size-x %, size-y %
+
+std::uint16_t WordAt(std::span<const std::uint8_t> bytes, std::size_t index) {
+  return static_cast<std::uint16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8));
+}
+
+// The anchor of one axis: 0 % leaves the control, 100 % moves or sizes it.
+std::optional<unsigned> AxisAnchor(std::uint16_t move, std::uint16_t size, unsigned moveFlag, unsigned sizeFlag) {
+  if (move == 0 && size == 0) return 0u;
+  if (move == 100 && size == 0) return moveFlag;
+  if (move == 0 && size == 100) return sizeFlag;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::map<unsigned, unsigned>> AnchorsFromLayoutTable(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 2 || bytes.size() % 2 != 0) return std::nullopt;
+  const std::size_t words = bytes.size() / 2;
+  if (WordAt(bytes, 0) != kLayoutVersion || (words - 1) % kWordsPerRule != 0) return std::nullopt;
+  std::map<unsigned, unsigned> anchors;
+  for (std::size_t w = 1; w < words; w += kWordsPerRule) {
+    const auto h = AxisAnchor(WordAt(bytes, w + 1), WordAt(bytes, w + 3), ANCHOR_MOVE_H, ANCHOR_SIZE_H);
+    const auto v = AxisAnchor(WordAt(bytes, w + 2), WordAt(bytes, w + 4), ANCHOR_MOVE_V, ANCHOR_SIZE_V);
+    if (!h || !v) return std::nullopt;
+    anchors[WordAt(bytes, w)] = *h | *v;
+  }
+  return anchors;
+}
+
 std::vector<BackgroundBlit> BackgroundBlits(int mode, int clientWidth, int clientHeight, int bitmapWidth,
                                            int bitmapHeight) {
   if (bitmapWidth <= 0 || bitmapHeight <= 0) return {};

@@ -3,6 +3,10 @@
 // window: anchored controls, background bitmap copies and the size grip.
 
 #include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace qor::mfc {
@@ -29,6 +33,12 @@ inline constexpr unsigned ANCHOR_CENTER_V = 0x20;  // centred down the client ar
 
 // Where a control at r goes when the client area (now client) changed by dx, dy.
 Rect AnchorRect(Rect r, unsigned anchors, int dx, int dy, const Rect& client);
+
+// A dialog template's resize table (resource type "DLGLAYOUT",
+// docs/dialog-layout.md) as anchors by control ID: a control that moves by
+// 100 % of a change gets ANCHOR_MOVE_*, one that grows by it ANCHOR_SIZE_*.
+// Nothing for a malformed table.
+std::optional<std::map<unsigned, unsigned>> AnchorsFromLayoutTable(std::span<const std::uint8_t> bytes);
 
 // How a background bitmap is drawn. Mode 4 draws as BG_TOPLEFT; any other
 // value draws nothing.

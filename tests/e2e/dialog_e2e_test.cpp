@@ -34,11 +34,11 @@ class KelvoDialog : public KelvoTest {
 
   // Earlier imports the host has not picked up yet.
   void StageEarlierImports() const {
-    WriteFile(m_host.PathFile(), "earlier path");
-    WriteFile(m_host.PartModel(), "earlier part");
-    WriteFile(m_host.ToolModel(7), "earlier tool 7");
-    WriteFile(m_host.HolderModel(7), "earlier holder 7");
-    WriteFile(m_host.ToolModel(3), "tool 3");
+    kelvo::test::WriteBytes(m_host.PathFile(), "earlier path");
+    kelvo::test::WriteBytes(m_host.PartModel(), "earlier part");
+    kelvo::test::WriteBytes(m_host.ToolModel(7), "earlier tool 7");
+    kelvo::test::WriteBytes(m_host.HolderModel(7), "earlier holder 7");
+    kelvo::test::WriteBytes(m_host.ToolModel(3), "tool 3");
   }
 };
 
@@ -67,7 +67,7 @@ TEST_F(KelvoDialog, CommandLineFillsTheAptField) {
 TEST_F(KelvoDialog, OkConvertsStagesThePartAndWithdrawsTheToolModels) {
   StageEarlierImports();
   const fs::path apt = WriteApt("job.apt", kToolSevenApt);
-  WriteFile(m_scratch / "part.stl", "solid part");
+  kelvo::test::WriteBytes(m_scratch / "part.stl", "solid part");
 
   KelvoProcess kelvo;
   const HWND dialog = kelvo.Dialog();

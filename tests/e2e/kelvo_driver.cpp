@@ -6,6 +6,8 @@
 #include <iterator>
 #include <thread>
 
+#include "test_files.h"
+
 namespace kelvo::e2e {
 namespace {
 
@@ -71,7 +73,7 @@ void XInput(const std::filesystem::path& folder, const std::string& command) {
   std::snprintf(name, sizeof name, "%08d", ++counter);
   const std::filesystem::path pending = folder / (std::string(name) + ".tmp");
   const std::filesystem::path done = folder / (std::string(name) + ".done");
-  WriteFile(pending, command);
+  kelvo::test::WriteBytes(pending, command);
   std::filesystem::rename(pending, folder / (std::string(name) + ".cmd"));
   WaitUntil([&] { return std::filesystem::exists(done); }, 10);
   std::error_code ignored;
@@ -109,8 +111,8 @@ void SendKey(WORD vk, bool up) {
   ::SendInput(1, &input, sizeof input);
 }
 
-win::UniqueHkey OpenProfileSection(const std::wstring& profile, const std::wstring& section) {
-  win::UniqueHkey key;
+qor::os::UniqueHkey OpenProfileSection(const std::wstring& profile, const std::wstring& section) {
+  qor::os::UniqueHkey key;
   const std::wstring path = L"Software\\Torvix\\" + profile + L"\\" + section;
   ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.put());
   return key;
@@ -342,19 +344,8 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::filesystem::path ScratchFolder() {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kelvo-e2e";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 std::optional<DWORD> ProfileInt(const std::wstring& profile, const std::wstring& section, const std::wstring& entry) {
-  const win::UniqueHkey key = OpenProfileSection(profile, section);
+  const qor::os::UniqueHkey key = OpenProfileSection(profile, section);
   DWORD value = 0, size = sizeof value, type = 0;
   if (!key || ::RegQueryValueExW(key.get(), entry.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
                   ERROR_SUCCESS ||
@@ -366,7 +357,7 @@ std::optional<DWORD> ProfileInt(const std::wstring& profile, const std::wstring&
 
 std::optional<std::wstring> ProfileString(const std::wstring& profile, const std::wstring& section,
                                           const std::wstring& entry) {
-  const win::UniqueHkey key = OpenProfileSection(profile, section);
+  const qor::os::UniqueHkey key = OpenProfileSection(profile, section);
   wchar_t value[512] = {};
   DWORD size = sizeof value - sizeof(wchar_t), type = 0;
   if (!key || ::RegQueryValueExW(key.get(), entry.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
@@ -380,7 +371,7 @@ std::optional<std::wstring> ProfileString(const std::wstring& profile, const std
 void DeleteProfiles() { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Torvix"); }
 
 bool MutexExists(const std::wstring& name) {
-  const win::UniqueHandleKernel mutex(::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
+  const qor::os::UniqueHandleKernel mutex(::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
   return static_cast<bool>(mutex);
 }
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "win/unique_handle.h"
+#include "qor/os/unique_handle.h"
 
 namespace kelvo::e2e {
 
@@ -51,7 +51,7 @@ class KelvoProcess {
   void Settle() const;
 
  private:
-  win::UniqueHandleKernel m_process;
+  qor::os::UniqueHandleKernel m_process;
   DWORD m_nProcessId = 0;
   HWND m_hDialog = nullptr;
 };
@@ -95,9 +95,6 @@ std::vector<std::wstring> VisibleTexts(HWND hWnd);
 
 // Files: the host's import folder of this prefix, set up and read back.
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, std::string_view bytes);
-// A folder of its own for a test's input files, emptied first.
-std::filesystem::path ScratchFolder();
 
 // The profile, HKCU\Software\Torvix\<profile>\<section>.
 std::optional<DWORD> ProfileInt(const std::wstring& profile, const std::wstring& section, const std::wstring& entry);

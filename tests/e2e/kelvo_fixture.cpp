@@ -14,12 +14,11 @@ void KelvoTest::SetUp() {
   DeleteProfiles();
   std::filesystem::remove_all(m_host.Folder());
   std::filesystem::create_directories(m_host.ToolFolder());
-  m_scratch = ScratchFolder();
 }
 
 std::filesystem::path KelvoTest::WriteApt(const std::string& name, std::string_view text) const {
   const std::filesystem::path path = m_scratch / name;
-  WriteFile(path, text);
+  kelvo::test::WriteBytes(path, text);
   return path;
 }
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/staging/import_folder.h"
+#include "staging/import_folder.h"
 #include "tests/e2e/kelvo_driver.h"
+#include "test_files.h"
 
 namespace kelvo::e2e {
 
@@ -40,7 +41,7 @@ class KelvoTest : public testing::Test {
   static void ClickOk(const MessageBoxView& box);
 
   const ImportFolder m_host = ImportFolder::Host();
-  std::filesystem::path m_scratch;
+  kelvo::test::TempDir m_scratch;  // the test's own input files
 };
 
 }  // namespace kelvo::e2e

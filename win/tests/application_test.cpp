@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "win/application.h"
-#include "win/unique_handle.h"
+#include "qor/os/unique_handle.h"
 
 namespace win {
 namespace {
@@ -61,7 +61,7 @@ class Profile : public ::testing::Test {
     return L"Software\\" + m_key + L"\\Kelvo2\\" + section;
   }
   bool KeyExists(const std::wstring& path) const {
-    UniqueHkey key;
+    qor::os::UniqueHkey key;
     return ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
   }
   // The raw value as the registry holds it: type and bytes.
@@ -76,7 +76,7 @@ class Profile : public ::testing::Test {
     return {type, data};
   }
   void WriteRaw(const std::wstring& section, const std::wstring& entry, DWORD type, const void* data, DWORD size) {
-    UniqueHkey key;
+    qor::os::UniqueHkey key;
     ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(section).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
                                 key.put(), nullptr),
               ERROR_SUCCESS);

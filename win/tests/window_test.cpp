@@ -19,7 +19,7 @@
 #include "win/dialog.h"
 #include "win/file_dialog.h"
 #include "win/gdi.h"
-#include "win/tests/ui_driver.h"
+#include "tests/support/win/ui_driver.h"
 #include "win/tests/window_test_ids.h"
 #include "win/tooltip.h"
 
@@ -70,17 +70,6 @@ class TestDialog : public Dialog {
     return Dialog::WindowProc(msg, wParam, lParam);
   }
 };
-
-RECT ControlRect(HWND dialog, int id) {
-  RECT r{};
-  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
-  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 TEST(Dialog, KeysAndButtonsEndTheModalLoop) {
   struct Case {
@@ -196,6 +185,8 @@ TEST(Dispatch, ExceptionInHandlerIsShownAndTheDialogKeepsWorking) {
       {"exhausted memory", [] { throw std::bad_alloc(); }, L"メモリが不足しています。"},
       {"something else", [] { throw 42; }, L"予期しないエラーが発生しました。"},
   };
+  // The program's own texts for failures without a message.
+  SetFailureTexts({L"メモリが不足しています。", L"予期しないエラーが発生しました。"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestDialog dialog;
@@ -267,7 +258,7 @@ class ReflectingEdit : public Window {
 
  private:
   bool m_bSwallow;
-  UniqueHbrush m_brush = MakeSolidBrush(kBack);
+  qor::os::UniqueHbrush m_brush = MakeSolidBrush(kBack);
 };
 
 TEST(Reflection, ChildGetsItsColourRequestAndFocusNotices) {
@@ -371,78 +362,6 @@ TEST(CommandUpdate, MenuItemsTakeStateAndText) {
   EXPECT_STREQ(text, L"Renamed");
   EXPECT_TRUE(state & MF_GRAYED);
   EXPECT_TRUE(state & MF_CHECKED);
-}
-
-TEST(ResizeTable, ControlsFollowTheTableAsTheDialogGrowsAndShrinks) {
-  struct Change {
-    const char* name;
-    int dx, dy;
-  };
-  // Odd changes: half of them must truncate toward zero (25 of 51, -15 of -31).
-  const Change changes[] = {{"grow", 51, 21}, {"shrink", -31, -11}};
-  const int ids[] = {IDOK, IDC_FIRST, IDC_SECOND, IDC_THROW, IDC_LABEL, IDC_COUNT, IDCANCEL};
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.name);
-    TestDialog dialog;
-    std::vector<RECT> before, after, restored;
-    RunWithUser(dialog, [&](HWND d, DWORD) {
-      RECT window{};
-      ::GetWindowRect(d, &window);
-      for (int id : ids) before.push_back(ControlRect(d, id));
-      const int width = window.right - window.left, height = window.bottom - window.top;
-      ::SetWindowPos(d, nullptr, 0, 0, width + change.dx, height + change.dy, SWP_NOMOVE | SWP_NOZORDER);
-      for (int id : ids) after.push_back(ControlRect(d, id));
-      ::SetWindowPos(d, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
-      for (int id : ids) restored.push_back(ControlRect(d, id));
-      PressKeys({VK_ESCAPE});
-    });
-    ASSERT_EQ(after.size(), std::size(ids));
-    const int dx = change.dx, dy = change.dy, half = dx * 50 / 100;
-    const RECT expected[] = {
-        {before[0].left + dx, before[0].top + dy, before[0].right + dx, before[0].bottom + dy},  // OK
-        {before[1].left, before[1].top, before[1].right + dx, before[1].bottom},                 // first edit
-        {before[2].left + half, before[2].top, before[2].right + 2 * half, before[2].bottom},    // second edit
-        {before[3].left, before[3].top + dy, before[3].right, before[3].bottom + dy},            // Throw
-        before[4], before[5], before[6],                                                         // untouched
-    };
-    for (size_t i = 0; i < std::size(ids); ++i) {
-      SCOPED_TRACE(ids[i]);
-      EXPECT_TRUE(SameRect(after[i], expected[i]));
-      EXPECT_TRUE(SameRect(restored[i], before[i]));
-    }
-  }
-}
-
-std::vector<std::uint8_t> Words(std::initializer_list<std::uint16_t> words) {
-  std::vector<std::uint8_t> bytes;
-  for (std::uint16_t w : words) {
-    bytes.push_back(static_cast<std::uint8_t>(w & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(w >> 8));
-  }
-  return bytes;
-}
-
-TEST(ResizeTable, MalformedTablesAreIgnored) {
-  struct Case {
-    const char* name;
-    std::vector<std::uint8_t> bytes;
-  };
-  const Case cases[] = {
-      {"empty", {}},
-      {"odd byte count", {0, 0, 1}},
-      {"unknown version", Words({1, 1, 100, 100, 0, 0})},
-      {"half a rule", Words({0, 1, 100, 100})},
-      {"more than 100 percent", Words({0, 1, 101, 0, 0, 0})},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(ParseDialogLayout(c.bytes).has_value());
-  }
-  const auto rules = ParseDialogLayout(Words({0, 1, 100, 100, 0, 0, 1002, 0, 0, 100, 0}));
-  ASSERT_TRUE(rules.has_value());
-  ASSERT_EQ(rules->size(), 2u);
-  EXPECT_EQ((*rules)[1].id, 1002u);
-  EXPECT_EQ((*rules)[1].sizeX, 100);
 }
 
 TEST(Window, CreatedWindowIsBoundFromItsFirstMessagesAndDestroyedWithTheObject) {

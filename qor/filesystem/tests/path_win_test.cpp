@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qor/filesystem/path.h"
-#include "win/unique_handle.h"
+#include "qor/os/unique_handle.h"
 
 namespace qor::filesystem {
 namespace {
@@ -60,7 +60,7 @@ class ShellFolderValues : public ::testing::Test {
     return Write(name, type, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
   }
 
-  win::UniqueHkey m_key;
+  qor::os::UniqueHkey m_key;
   std::wstring m_prefix;
   std::vector<std::wstring> m_written;
 };

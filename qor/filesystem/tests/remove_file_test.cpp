@@ -3,29 +3,34 @@
 #include <filesystem>
 
 #include "qor/filesystem/path.h"
-#include "qor/filesystem/tests/scratch_folder.h"
+#include "test_files.h"
 
 namespace qor::filesystem {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(RemoveFile, RemovesAFile) {
-  const ScratchFolder folder;
+TEST(RemoveFile, RemovesAFileOrAnEmptyFolder) {
+  const kelvo::test::TempDir folder;
   const fs::path file = folder.AddFile("model.stl");
-  EXPECT_FALSE(RemoveFile(file.wstring()));
-  EXPECT_FALSE(fs::exists(file));
+  const fs::path empty = folder.path() / "empty";
+  fs::create_directory(empty);
+  for (const fs::path& path : {file, empty}) {
+    SCOPED_TRACE(path.filename().string());
+    EXPECT_FALSE(RemoveFile(path.wstring()));
+    EXPECT_FALSE(fs::exists(path));
+  }
 }
 
 TEST(RemoveFile, NothingThereIsNoFailure) {
-  const ScratchFolder folder;
+  const kelvo::test::TempDir folder;
   struct Case {
     const char* name;
     fs::path path;
   };
   const Case cases[] = {
-      {"MissingFile", folder.Path() / "missing.stl"},
-      {"MissingFolderOnTheWay", folder.Path() / "no" / "such" / "file.stl"},
+      {"MissingFile", folder.path() / "missing.stl"},
+      {"MissingFolderOnTheWay", folder.path() / "no" / "such" / "file.stl"},
       {"Empty", fs::path()},
   };
   for (const auto& c : cases) {
@@ -34,18 +39,10 @@ TEST(RemoveFile, NothingThereIsNoFailure) {
   }
 }
 
-TEST(RemoveFile, RemovesAnEmptyFolder) {
-  const ScratchFolder folder;
-  const fs::path empty = folder.Path() / "empty";
-  fs::create_directory(empty);
-  EXPECT_FALSE(RemoveFile(empty.wstring()));
-  EXPECT_FALSE(fs::exists(empty));
-}
-
 TEST(RemoveFile, NonEmptyFolderIsAFailureAndKeepsItsContents) {
-  const ScratchFolder folder;
+  const kelvo::test::TempDir folder;
   const fs::path file = folder.AddFile("TOOLS/T_1.stl");
-  EXPECT_TRUE(RemoveFile((folder.Path() / "TOOLS").wstring()));
+  EXPECT_TRUE(RemoveFile((folder.path() / "TOOLS").wstring()));
   EXPECT_TRUE(fs::exists(file));
 }
 

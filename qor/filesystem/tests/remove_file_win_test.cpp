@@ -3,21 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "qor/filesystem/path.h"
-#include "qor/filesystem/tests/scratch_folder.h"
-#include "win/unique_handle.h"
+#include "qor/os/unique_handle.h"
+#include "test_files.h"
 
 namespace qor::filesystem {
 namespace {
 
 namespace fs = std::filesystem;
 
-win::UniqueHandleKernel OpenShared(const fs::path& file, DWORD share) {
-  return win::UniqueHandleKernel(
+qor::os::UniqueHandleKernel OpenShared(const fs::path& file, DWORD share) {
+  return qor::os::UniqueHandleKernel(
       ::CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 TEST(RemoveFile, FileHeldOpenWithoutDeleteSharingIsAFailure) {
-  const ScratchFolder folder;
+  const kelvo::test::TempDir folder;
   const fs::path file = folder.AddFile("vantrel.path");
   {
     const auto held = OpenShared(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -30,7 +30,7 @@ TEST(RemoveFile, FileHeldOpenWithoutDeleteSharingIsAFailure) {
 }
 
 TEST(RemoveFile, ReadOnlyFileIsAFailure) {
-  const ScratchFolder folder;
+  const kelvo::test::TempDir folder;
   const fs::path file = folder.AddFile("part.stl");
   ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(RemoveFile(file.wstring()));

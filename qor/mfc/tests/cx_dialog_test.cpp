@@ -20,7 +20,7 @@
 #include "win/application.h"
 #include "win/cmd_ui.h"
 #include "win/gdi.h"
-#include "win/tests/ui_driver.h"
+#include "tests/support/win/ui_driver.h"
 
 namespace qor::mfc {
 namespace {
@@ -670,9 +670,9 @@ TEST(CxDialogLayout, SizeGripIsDrawnAndAnswersWhereTheSystemSaysClient) {
 }
 
 // A bitmap of width x height in blue with the given pixels red.
-win::UniqueHbitmap MarkedBitmap(int width, int height, const std::vector<POINT>& red) {
+qor::os::UniqueHbitmap MarkedBitmap(int width, int height, const std::vector<POINT>& red) {
   win::ClientDC screen(nullptr);
-  win::UniqueHbitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
+  qor::os::UniqueHbitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
   win::UniqueHdc memory(::CreateCompatibleDC(screen.get()));
   win::SelectedObject selected(memory.get(), bitmap.get());
   win::FillSolidRect(memory.get(), RECT{0, 0, width, height}, RGB(0, 0, 255));

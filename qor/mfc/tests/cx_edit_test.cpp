@@ -12,7 +12,7 @@
 #include "qor/mfc/cx_dialog.h"
 #include "qor/mfc/tests/cx_edit_test_ids.h"
 #include "win/gdi.h"
-#include "win/tests/ui_driver.h"
+#include "tests/support/win/ui_driver.h"
 
 namespace qor::mfc {
 namespace {

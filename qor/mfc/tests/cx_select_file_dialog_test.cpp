@@ -12,7 +12,7 @@
 #include "qor/mfc/cx_select_file_dialog.h"
 #include "qor/util/ui_language.h"
 #include "win/application.h"
-#include "win/tests/ui_driver.h"
+#include "tests/support/win/ui_driver.h"
 
 namespace qor::mfc {
 namespace {

@@ -1,5 +1,5 @@
 // A small application on CxWinApp for the start-up tests, started by them
-// (win/tests/child_process.h). After the base start-up it writes what it
+// (tests/support/win/child_process.h). After the base start-up it writes what it
 // found to the file named by QOR_PROBE_REPORT (UTF-16, "key=value" lines),
 // reports ready, and ends once it is let go.
 #include <windows.h>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "qor/mfc/cx_win_app.h"
-#include "win/tests/child_process.h"
+#include "tests/support/win/child_process.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ class ProbeApp : public qor::mfc::CxWinApp {
 
     wchar_t path[MAX_PATH];
     if (!::GetEnvironmentVariableW(L"QOR_PROBE_REPORT", path, MAX_PATH)) return;
-    const win::UniqueHandleKernel file(
+    const qor::os::UniqueHandleKernel file(
         ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     ::WriteFile(file.get(), report.data(), static_cast<DWORD>(report.size() * sizeof(wchar_t)), &written, nullptr);

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "qor/filesystem/path.h"
-#include "qor/filesystem/tests/scratch_folder.h"
 #include "qor/os/mutex.h"
 #include "qor/util/ui_language.h"
-#include "win/tests/child_process.h"
+#include "tests/support/win/child_process.h"
+#include "test_files.h"
 
 namespace qor::mfc {
 namespace {
@@ -76,7 +76,7 @@ class CxWinAppStartUp : public ::testing::Test {
 
   // A copy of the probe named <stem>.exe in the scratch folder.
   fs::path CopyProbe(const std::wstring& stem) const {
-    const fs::path copy = m_scratch.Path() / (stem + L".exe");
+    const fs::path copy = m_scratch.path() / (stem + L".exe");
     fs::copy_file(ChildProcess::Sibling(L"cx_win_app_probe.exe"), copy);
     return copy;
   }
@@ -88,7 +88,7 @@ class CxWinAppStartUp : public ::testing::Test {
   }
   static std::wstring Stem(const wchar_t* name) { return name + std::to_wstring(::GetCurrentProcessId()); }
 
-  filesystem::ScratchFolder m_scratch;
+  kelvo::test::TempDir m_scratch;
   fs::path m_dataFolder;
   std::vector<fs::path> m_created;
 };
@@ -100,7 +100,7 @@ TEST_F(CxWinAppStartUp, MarksTheInstanceAndRemovesOnlyItsStaleLog) {
   const fs::path otherLog = DataFile(L"Other" + stem + L".log");
   ASSERT_FALSE(os::Mutex::Exists(MutexName(stem)));
 
-  Probe probe(CopyProbe(stem), m_scratch.Path() / "report.txt", L"/s \"C:\\cam data\\part 1.apt\" second.apt");
+  Probe probe(CopyProbe(stem), m_scratch.path() / "report.txt", L"/s \"C:\\cam data\\part 1.apt\" second.apt");
   ASSERT_TRUE(probe.WaitReady());
   EXPECT_TRUE(os::Mutex::Exists(MutexName(stem)));
   EXPECT_FALSE(fs::exists(staleLog));
@@ -125,7 +125,7 @@ TEST_F(CxWinAppStartUp, RenamedExecutableMarksAndCleansUnderItsNewName) {
   const fs::path firstLog = DataFile(first + L".log");
   const fs::path renamedLog = DataFile(renamed + L".log");
 
-  Probe probe(CopyProbe(renamed), m_scratch.Path() / "report.txt");
+  Probe probe(CopyProbe(renamed), m_scratch.path() / "report.txt");
   ASSERT_TRUE(probe.WaitReady());
   EXPECT_TRUE(os::Mutex::Exists(MutexName(renamed)));
   EXPECT_FALSE(os::Mutex::Exists(MutexName(first)));
@@ -138,9 +138,9 @@ TEST_F(CxWinAppStartUp, RenamedExecutableMarksAndCleansUnderItsNewName) {
 TEST_F(CxWinAppStartUp, SecondInstanceRunsWithoutAMarkerOfItsOwn) {
   const std::wstring stem = Stem(L"Twice");
   const fs::path exe = CopyProbe(stem);
-  Probe first(exe, m_scratch.Path() / "first.txt");
+  Probe first(exe, m_scratch.path() / "first.txt");
   ASSERT_TRUE(first.WaitReady());
-  Probe second(exe, m_scratch.Path() / "second.txt");
+  Probe second(exe, m_scratch.path() / "second.txt");
   ASSERT_TRUE(second.WaitReady());
   EXPECT_EQ(first.Report()[L"holdsMutex"], L"1");
   EXPECT_EQ(second.Report()[L"holdsMutex"], L"0");
@@ -149,7 +149,7 @@ TEST_F(CxWinAppStartUp, SecondInstanceRunsWithoutAMarkerOfItsOwn) {
   EXPECT_EQ(first.Finish(), 0u);
   EXPECT_FALSE(os::Mutex::Exists(MutexName(stem))) << "gone although the second instance still runs";
 
-  Probe third(exe, m_scratch.Path() / "third.txt");
+  Probe third(exe, m_scratch.path() / "third.txt");
   ASSERT_TRUE(third.WaitReady());
   EXPECT_EQ(third.Report()[L"holdsMutex"], L"1");
   EXPECT_EQ(second.Finish(), 0u);

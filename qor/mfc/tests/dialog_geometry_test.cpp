@@ -2,10 +2,49 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <vector>
 
 namespace qor::mfc {
 namespace {
+
+std::vector<std::uint8_t> Words(std::initializer_list<std::uint16_t> words) {
+  std::vector<std::uint8_t> bytes;
+  for (std::uint16_t w : words) {
+    bytes.push_back(static_cast<std::uint8_t>(w & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(w >> 8));
+  }
+  return bytes;
+}
+
+TEST(LayoutTable, ReadsAsAnchorsOrNotAtAll) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case malformed[] = {
+      {"empty", {}},
+      {"odd byte count", {0, 0, 1}},
+      {"unknown version", Words({1, 1, 100, 100, 0, 0})},
+      {"half a rule", Words({0, 1, 100, 100})},
+      {"more than 100 percent", Words({0, 1, 101, 0, 0, 0})},
+      {"a share between 0 and 100 percent", Words({0, 1, 50, 0, 50, 0})},
+      {"moves and grows along one axis", Words({0, 1, 100, 0, 100, 0})},
+  };
+  for (const Case& c : malformed) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(AnchorsFromLayoutTable(c.bytes).has_value());
+  }
+  const auto anchors =
+      AnchorsFromLayoutTable(Words({0, 1, 100, 100, 0, 0, 1002, 0, 0, 100, 0, 1009, 0, 100, 0, 0, 1010, 0, 0, 0, 100}));
+  ASSERT_TRUE(anchors.has_value());
+  const std::map<unsigned, unsigned> expected = {
+      {1, ANCHOR_MOVE_H | ANCHOR_MOVE_V}, {1002, ANCHOR_SIZE_H}, {1009, ANCHOR_MOVE_V}, {1010, ANCHOR_SIZE_V}};
+  EXPECT_EQ(*anchors, expected);
+  EXPECT_EQ(AnchorsFromLayoutTable(Words({0})), (std::map<unsigned, unsigned>{})) << "a table without rules";
+}
 
 TEST(AnchorRect, ControlsFollowTheClientChange) {
   const Rect control{10, 20, 110, 40};

@@ -1,10 +1,10 @@
-// mutex_holder <mutex name>, started by a test (win/tests/child_process.h):
+// mutex_holder <mutex name>, started by a test (tests/support/win/child_process.h):
 // creates the mutex, reports ready, and once let go releases it and exits
 // with 0 when it held a handle, 3 when the name existed already.
 #include <windows.h>
 
 #include "qor/os/mutex.h"
-#include "win/tests/child_process.h"
+#include "tests/support/win/child_process.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;

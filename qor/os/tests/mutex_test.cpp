@@ -5,7 +5,7 @@
 #include <string>
 
 #include "qor/os/mutex.h"
-#include "win/tests/child_process.h"
+#include "tests/support/win/child_process.h"
 
 namespace qor::os {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "win/unique_handle.h"
+#include "qor/os/unique_handle.h"
 
 namespace win::test {
 
@@ -62,9 +62,9 @@ class ChildProcess {
   }
 
  private:
-  UniqueHandleKernel m_ready;
-  UniqueHandleKernel m_go;
-  UniqueHandleKernel m_process;
+  qor::os::UniqueHandleKernel m_ready;
+  qor::os::UniqueHandleKernel m_go;
+  qor::os::UniqueHandleKernel m_process;
   DWORD m_exitCode = 1;
 };
 
@@ -75,8 +75,8 @@ inline bool ReadyAndWaitForGo() {
   wchar_t go[64];
   if (!::GetEnvironmentVariableW(L"QOR_CHILD_READY", ready, 64) || !::GetEnvironmentVariableW(L"QOR_CHILD_GO", go, 64))
     return false;
-  const UniqueHandleKernel readyEvent(::OpenEventW(EVENT_MODIFY_STATE, FALSE, ready));
-  const UniqueHandleKernel goEvent(::OpenEventW(SYNCHRONIZE, FALSE, go));
+  const qor::os::UniqueHandleKernel readyEvent(::OpenEventW(EVENT_MODIFY_STATE, FALSE, ready));
+  const qor::os::UniqueHandleKernel goEvent(::OpenEventW(SYNCHRONIZE, FALSE, go));
   if (!readyEvent || !goEvent) return false;
   ::SetEvent(readyEvent.get());
   return ::WaitForSingleObject(goEvent.get(), INFINITE) == WAIT_OBJECT_0;

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/staging/model_copy.h"
+#include "staging/model_copy.h"
 
 namespace kelvo {
 

@@ -1,5 +1,6 @@
 #include "test_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <random>
@@ -24,6 +25,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+std::filesystem::path TempDir::AddFile(const std::filesystem::path& relative) const {
+  const std::filesystem::path file = path_ / relative;
+  std::filesystem::create_directories(file.parent_path());
+  WriteBytes(file, "solid test\n");
+  return file;
+}
+
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -38,12 +46,33 @@ std::string ReadBytes(const std::filesystem::path& path) {
   return s.str();
 }
 
-std::filesystem::path CorpusDir() {
+namespace {
+
+// A folder of the build machine as this test program sees it.
+std::filesystem::path BuildMachinePath(const char* dir) {
 #ifdef _WIN32
-  std::filesystem::path dir = std::string("Z:") + KELVO_CORPUS_DIR;  // Wine's drive for the Linux root
+  return std::string("Z:") + dir;  // Wine's drive for the Linux root
 #else
-  std::filesystem::path dir = KELVO_CORPUS_DIR;
+  return dir;
 #endif
+}
+
+}  // namespace
+
+std::filesystem::path DataDir() { return BuildMachinePath(KELVO_TEST_DATA_DIR); }
+
+std::vector<std::filesystem::path> DataFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(DataDir())) {
+    const std::filesystem::path name = entry.path().filename();
+    if (name != "README.md" && name != ".gitattributes") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::filesystem::path CorpusDir() {
+  const std::filesystem::path dir = BuildMachinePath(KELVO_CORPUS_DIR);
   std::error_code ec;
   return std::filesystem::is_directory(dir, ec) ? dir : std::filesystem::path();
 }

@@ -1,9 +1,9 @@
-#include "app/staging/import_folder.h"
+#include "staging/import_folder.h"
 
 #include <charconv>
 #include <string>
 
-#include "app/staging/model_copy.h"
+#include "staging/model_copy.h"
 #include "qor/filesystem/path.h"
 
 namespace kelvo {

@@ -1,4 +1,4 @@
-#include "app/staging/model_copy.h"
+#include "staging/model_copy.h"
 
 #include <system_error>
 

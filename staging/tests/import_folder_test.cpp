@@ -1,4 +1,4 @@
-#include "app/staging/import_folder.h"
+#include "staging/import_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace win {
+namespace qor::os {
 
 template <class T, class Deleter, Deleter Close, T Invalid = T{}>
 class UniqueHandle {
@@ -57,4 +57,4 @@ using UniqueHbrush = UniqueHandle<HBRUSH, decltype(&detail::DeleteGdiObject<HBRU
 using UniqueHbitmap = UniqueHandle<HBITMAP, decltype(&detail::DeleteGdiObject<HBITMAP>), &detail::DeleteGdiObject<HBITMAP>>;
 using UniqueHfont = UniqueHandle<HFONT, decltype(&detail::DeleteGdiObject<HFONT>), &detail::DeleteGdiObject<HFONT>>;
 
-}  // namespace win
+}  // namespace qor::os

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/staging/import_folder.h"
+#include "qor/os/unique_handle.h"
+#include "staging/import_folder.h"
 #include "test_files.h"
-#include "win/unique_handle.h"
 
 namespace kelvo {
 namespace {
 
-win::UniqueHandleKernel HoldOpen(const std::filesystem::path& path) {
-  return win::UniqueHandleKernel(
+qor::os::UniqueHandleKernel HoldOpen(const std::filesystem::path& path) {
+  return qor::os::UniqueHandleKernel(
       CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
