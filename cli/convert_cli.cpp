@@ -8,6 +8,7 @@
 #include "app/staging/import_folder.h"
 #include "cli/extended_options.h"
 #include "conversion/conversion_run.h"
+#include "conversion/display_text.h"
 #include "conversion/file_io.h"
 #include "conversion/messages.h"
 
@@ -70,6 +71,7 @@ class StderrUi : public ConversionUi {
   void ShowMessage(std::string_view text) override {
     std::fprintf(err_, "kelvo-convert: %.*s\n", static_cast<int>(text.size()), text.data());
   }
+  void ReportFileFailure(std::string_view text) override { ShowMessage(text); }
 
  private:
   std::FILE* err_;
@@ -80,25 +82,21 @@ int UsageError(std::FILE* err, const std::string& text) {
   return 2;
 }
 
-std::string Utf8(const std::filesystem::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
 // One line per staged name; failures are printed even when quiet.
 bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err) {
-  const std::string target = Utf8(model.target);
+  const std::string target = DisplayPath(model.target);
   if (model.done) {
     if (quiet) return true;
     if (model.source.empty()) {
       std::fprintf(err, "kelvo-convert: %s: withdrawn\n", target.c_str());
     } else {
-      std::fprintf(err, "kelvo-convert: %s: copied from %s\n", target.c_str(), Utf8(model.source).c_str());
+      std::fprintf(err, "kelvo-convert: %s: copied from %s\n", target.c_str(), DisplayPath(model.source).c_str());
     }
   } else if (model.source.empty()) {
-    std::fprintf(err, "kelvo-convert: %s: cannot be removed\n", target.c_str());
+    std::fprintf(err, "kelvo-convert: %s: cannot be removed: %s\n", target.c_str(), model.reason.c_str());
   } else {
-    std::fprintf(err, "kelvo-convert: %s: cannot copy %s there\n", target.c_str(), Utf8(model.source).c_str());
+    std::fprintf(err, "kelvo-convert: %s: cannot copy %s there: %s\n", target.c_str(),
+                 DisplayPath(model.source).c_str(), model.reason.c_str());
   }
   return model.done;
 }
@@ -177,6 +175,11 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
 
   const ImportFolder folder(importFolder.empty() ? DefaultImportFolder() : FromUtf8(importFolder));
   const std::filesystem::path pathFile = output.empty() ? folder.PathFile() : FromUtf8(output);
+  if (const std::string error = CheckDistinctFiles(FromUtf8(input), pathFile, FromUtf8(extras.preview),
+                                                   extras.report != Extras::Report::kNone);
+      !error.empty()) {
+    return UsageError(err, error);
+  }
   StderrUi ui(err);
   ConversionSummary summary;
   const auto start = std::chrono::steady_clock::now();
@@ -185,7 +188,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     result = extras.Any() ? ConvertWithExtras(FromUtf8(input), pathFile, ui, summary, threads, extras, out, err)
                           : ConvertAptFile(FromUtf8(input), pathFile, ui, &summary, threads);
   } catch (const FileError& e) {
-    std::fprintf(err, "kelvo-convert: %s: %s\n", input.c_str(), e.what());
+    std::fprintf(err, "kelvo-convert: %s: %s\n", DisplayPath(FromUtf8(input)).c_str(), e.what());
     result = kConversionFailed;
   } catch (const std::bad_alloc&) {
     std::fprintf(err, "kelvo-convert: out of memory\n");
@@ -198,7 +201,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!quiet) {
     std::fprintf(err, "kelvo-convert: %s: %zu points (%zu rapid), tool %d, spindle %d, %.3f s\n",
-                 reinterpret_cast<const char*>(pathFile.u8string().c_str()), summary.points, summary.rapidPoints,
+                 DisplayPath(pathFile).c_str(), summary.points, summary.rapidPoints,
                  summary.toolNumber, summary.spindleSpeed, seconds);
   }
   const int staged = stage ? Stage(folder, part, tool, holder, summary.toolNumber, quiet, err) : 0;

@@ -69,8 +69,11 @@ int Finish(const ToolpathOperation& op, const extended::ConversionReport& report
   if (extras.report == Extras::Report::kJson) std::fputs(extended::FormatReportJson(report).c_str(), out);
   if (extras.preview.empty()) return kConversionSucceeded;
   const std::filesystem::path preview(std::u8string(extras.preview.begin(), extras.preview.end()));
-  if (extended::SaveText(preview, extended::RenderPreviewSvg(op, {Utf8(input.filename())}))) return kConversionSucceeded;
-  std::fprintf(err, "kelvo-convert: %s: cannot write the preview\n", extras.preview.c_str());
+  std::string error;
+  if (extended::SaveText(preview, extended::RenderPreviewSvg(op, {Utf8(input.filename())}), &error)) {
+    return kConversionSucceeded;
+  }
+  std::fprintf(err, "kelvo-convert: cannot write the preview: %s\n", error.c_str());
   return kPreviewFailed;
 }
 
@@ -158,7 +161,10 @@ int ConvertWithExtras(const std::filesystem::path& input, const std::filesystem:
     reading = extended::ReadExtendedApt(*text, {extras.chordTolerance});
     text.reset();
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    if (!WritePathFile(reading.op, pathFile, threads)) return kConversionFailed;
+    if (std::string error; !WritePathFile(reading.op, pathFile, threads, &error)) {
+      ui.ReportFileFailure(error);
+      return kConversionFailed;
+    }
   }
   FillSummary(summary, reading.op);
   WarnAboutLostMotion(reading.passedOver, err);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "conversion/apt_reader.h"
 #include "conversion/code_page.h"
+#include "conversion/display_text.h"
 #include "conversion/file_io.h"
 #include "conversion/messages.h"
 #include "conversion/path_writer.h"
@@ -22,6 +24,8 @@ int ConvertAptFile(const std::filesystem::path& aptFile, const std::filesystem::
   {
     InputFile input;
     if (!input.Open(aptFile)) {
+      const std::string why = LastSystemError();
+      ui.ReportFileFailure(DisplayPath(aptFile) + ": " + why);
       ui.ShowMessage(kMsgCannotOpenFile);
       return kConversionFailed;
     }
@@ -32,7 +36,10 @@ int ConvertAptFile(const std::filesystem::path& aptFile, const std::filesystem::
     TextReader reader(input, doubleByte ? &*doubleByte : nullptr);
     ReadAptFile(reader, op, threads);
   }
-  if (!WritePathFile(op, pathFile, threads)) return kConversionFailed;
+  if (std::string error; !WritePathFile(op, pathFile, threads, &error)) {
+    ui.ReportFileFailure(error);
+    return kConversionFailed;
+  }
   if (summary) {
     summary->toolNumber = op.ToolNumber;
     summary->spindleSpeed = op.SpindleSpeed;

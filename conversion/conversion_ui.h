@@ -11,6 +11,9 @@ class ConversionUi {
   virtual ~ConversionUi() = default;
   // Shows one message (UTF-8) and returns once the user has seen it.
   virtual void ShowMessage(std::string_view text) = 0;
+  // A file that could not be written: "PATH: the system's reason" (UTF-8).
+  // The dialog keeps to its own message; the command line prints this too.
+  virtual void ReportFileFailure(std::string_view /*text*/) {}
   virtual void BeginWaitCursor() {}
   virtual void EndWaitCursor() {}
 };

@@ -1,18 +1,56 @@
 #include <windows.h>
 
+#include <atomic>
+#include <random>
+
+#include "conversion/display_text.h"
 #include "conversion/file_io.h"
 
 namespace kelvo {
 namespace {
+
 HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-std::string ErrorText(const char* what) { return std::string(what) + " (error " + std::to_string(GetLastError()) + ")"; }
+std::intptr_t Handle(HANDLE h) { return reinterpret_cast<std::intptr_t>(h); }
+
+// The system's text for an error code, as UTF-8 on one line.
+std::string Reason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide = n > 0 ? std::wstring(text, n) : std::wstring();
+  LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.')) {
+    wide.pop_back();
+  }
+  std::string out = PathBytes(std::filesystem::path(wide));
+  return (out.empty() ? "error" : out) + " (error " + std::to_string(error) + ")";
+}
+
+std::string ErrorText(const char* what) { return std::string(what) + ": " + Reason(GetLastError()); }
+
+std::uint64_t RandomTag() {
+  static std::random_device device;
+  static std::atomic<std::uint64_t> counter{0};
+  return (std::uint64_t{device()} << 32 ^ device()) + counter++;
+}
+
+// Marks an open file to be deleted when its last handle closes, or takes the
+// mark back. A file so marked goes with the process, however that ends.
+bool DeleteOnClose(HANDLE h, bool yes) {
+  FILE_DISPOSITION_INFO info{};
+  info.DeleteFile = yes ? TRUE : FALSE;
+  return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+constexpr std::size_t kMaxNameUnits = 255;
+
 }  // namespace
 
 bool InputFile::Open(const std::filesystem::path& path) {
   Close();
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  handle_ = reinterpret_cast<std::intptr_t>(h);
+  handle_ = Handle(h);
   return true;
 }
 
@@ -28,12 +66,68 @@ void InputFile::Close() {
   handle_ = -1;
 }
 
-bool OutputFile::Create(const std::filesystem::path& path) {
-  Close();
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  handle_ = reinterpret_cast<std::intptr_t>(h);
-  return true;
+bool OutputFile::Fail(const std::filesystem::path& path, const std::string& reason) {
+  error_ = DisplayPath(path) + ": " + reason;
+  Abandon();
+  return false;
+}
+
+bool OutputFile::Open(const std::filesystem::path& target) {
+  Abandon();
+  target_ = target;
+  inPlace_ = false;
+  ownsHandle_ = true;
+  written_ = flushed_ = 0;
+  keep_ = {};
+  error_.clear();
+  if (target == "-") {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return Fail(target, "there is no standard output");
+    handle_ = Handle(out);
+    inPlace_ = true;
+    ownsHandle_ = false;
+    return true;
+  }
+  // A device (NUL, CON, a COM port) or a pipe is written in place. Links are
+  // looked at, not followed: one at the output is replaced like a file.
+  HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+      handle_ = Handle(h);
+      inPlace_ = true;
+      return true;
+    }
+    CloseHandle(h);
+    // Held open by another program: fail before anything is written, as opening it would.
+    h = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Fail(target, Reason(GetLastError()));
+    CloseHandle(h);
+  } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Fail(target, "is a folder");
+    }
+    return Fail(target, Reason(error));
+  }
+  // The new file inherits the folder's permissions. It is marked for deletion
+  // at once, so that a crash, a kill or a closed console takes it away.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_ = TemporaryNameFor(target, RandomTag(), kMaxNameUnits);
+    h = CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      handle_ = Handle(h);
+      if (DeleteOnClose(h, true)) return true;
+      return Fail(target, "cannot create a temporary file beside it: " + Reason(GetLastError()));
+    }
+    const DWORD error = GetLastError();
+    temporary_.clear();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      return Fail(target, "cannot create a temporary file beside it: " + Reason(error));
+    }
+  }
+  return Fail(target, "cannot find a free temporary name beside it");
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
@@ -41,42 +135,69 @@ void OutputFile::Write(const void* data, std::size_t size) {
   while (size > 0) {
     const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(H(handle_), p, chunk, &written, nullptr) || written == 0) throw FileError(ErrorText("write failed"));
+    if (!WriteFile(H(handle_), p, chunk, &written, nullptr) || written == 0) {
+      throw FileError(DisplayPath(target_) + ": " + Reason(GetLastError()));
+    }
     p += written;
     size -= written;
+    written_ += written;
   }
 }
 
-void OutputFile::Commit() {
+bool OutputFile::Commit() {
   HANDLE h = H(handle_);
-  handle_ = -1;
-  if (!FlushFileBuffers(h)) {
-    const std::string text = ErrorText("flush failed");
-    CloseHandle(h);
-    throw FileError(text);
-  }
-  if (!CloseHandle(h)) throw FileError(ErrorText("close failed"));
-}
-
-void OutputFile::Close() {
-  if (handle_ != -1) CloseHandle(H(handle_));
-  handle_ = -1;
-}
-
-bool CanReplace(const std::filesystem::path& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    CloseHandle(h);
+  if (inPlace_) {
+    handle_ = -1;
+    if (ownsHandle_ && !CloseHandle(h)) return Fail(target_, Reason(GetLastError()));
     return true;
   }
-  const DWORD error = GetLastError();
-  return error == ERROR_FILE_NOT_FOUND;
+  if (!FlushFileBuffers(h)) return Fail(target_, Reason(GetLastError()));
+  if (!DeleteOnClose(h, false)) return Fail(target_, Reason(GetLastError()));
+  handle_ = -1;
+  if (!CloseHandle(h)) return Fail(target_, Reason(GetLastError()));
+  if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return Fail(target_, Reason(GetLastError()));
+  }
+  temporary_.clear();
+  return true;
 }
 
-bool ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+void OutputFile::Abandon() noexcept {
+  if (handle_ != -1 && ownsHandle_) CloseHandle(H(handle_));  // a marked temporary file goes with it
+  handle_ = -1;
+  if (!temporary_.empty()) {
+    DeleteFileW(temporary_.c_str());  // in case the mark was taken back or never set
+    temporary_.clear();
+  }
 }
 
-void DiscardFile(const std::filesystem::path& path) noexcept { DeleteFileW(path.c_str()); }
+std::string LastSystemError() { return Reason(GetLastError()); }
+
+bool RemoveFileAt(const std::filesystem::path& path, std::string* error) noexcept {
+  if (DeleteFileW(path.c_str())) return true;
+  const DWORD code = GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+  if (error) {
+    try {
+      *error = DisplayPath(path) + ": " + Reason(code);
+    } catch (...) {
+    }
+  }
+  return false;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept {
+  const auto identity = [](const std::filesystem::path& p, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0 && GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  return identity(a, ia) && identity(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
 
 }  // namespace kelvo

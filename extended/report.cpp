@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "conversion/display_text.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
 #include "extended/text_format.h"
@@ -29,7 +30,7 @@ std::string Padded(std::string text, std::size_t width, bool right = false) {
 
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
-  for (const char c : text) {
+  for (const char c : ValidUtf8(text)) {  // a file name need not be UTF-8
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
@@ -114,7 +115,7 @@ ConversionReport MakeReport(const ExtendedReading& reading, std::string file) {
 }
 
 std::string FormatReportText(const ConversionReport& r) {
-  std::string t = "Report on " + r.file + " (" + r.dialect + " reading)\n\n";
+  std::string t = "Report on " + TerminalSafe(r.file) + " (" + r.dialect + " reading)\n\n";
   if (r.passedOver.empty()) {
     t += "Passed over, with motion or machine state: nothing\n";
   } else {

@@ -78,7 +78,7 @@ TEST(ConvertExtras, PreviewThatCannotBeWrittenLeavesThePathFile) {
   test::TempDir dir;
   const Conversion r = Convert({U8(kExample), "-o", U8(dir / "out.path"), "--preview", U8(dir / "no" / "job.svg")});
   EXPECT_EQ(r.code, kPreviewFailed);
-  EXPECT_NE(r.err.find("kelvo-convert: " + U8(dir / "no" / "job.svg") + ": cannot write the preview\n"),
+  EXPECT_NE(r.err.find("kelvo-convert: cannot write the preview: " + U8(dir / "no" / "job.svg") + ": "),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "out.path"));
