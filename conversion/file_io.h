@@ -111,6 +111,9 @@ std::string LastSystemError();
 // reason in `error`, when something stays there. Never throws.
 bool RemoveFileAt(const std::filesystem::path& path, std::string* error = nullptr) noexcept;
 
+// True for a device or a pipe (written in place, never replaced).
+bool IsDeviceOrPipe(const std::filesystem::path& path) noexcept;
+
 // True when both names lead to the same existing file (also through links).
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept;
 

@@ -314,6 +314,11 @@ bool RemoveFileAt(const std::filesystem::path& path, std::string* error) noexcep
   return false;
 }
 
+bool IsDeviceOrPipe(const std::filesystem::path& path) noexcept {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept {
   struct stat sa {}, sb {};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

@@ -186,6 +186,15 @@ bool RemoveFileAt(const std::filesystem::path& path, std::string* error) noexcep
   return false;
 }
 
+bool IsDeviceOrPipe(const std::filesystem::path& path) noexcept {
+  HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(h);
+  CloseHandle(h);
+  return type != FILE_TYPE_DISK;
+}
+
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept {
   const auto identity = [](const std::filesystem::path& p, BY_HANDLE_FILE_INFORMATION& info) {
     HANDLE h = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

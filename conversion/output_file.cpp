@@ -56,7 +56,8 @@ std::filesystem::path TemporaryNameFor(const std::filesystem::path& target, std:
       while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
     } else {
       // Never between the two halves of a surrogate pair.
-      if (cut > 0 && name[cut - 1] >= 0xD800 && name[cut - 1] <= 0xDBFF) --cut;
+      const auto unit = cut > 0 ? static_cast<std::uint32_t>(name[cut - 1]) : 0;
+      if (unit >= 0xD800 && unit <= 0xDBFF) --cut;
     }
     name.resize(cut);
   }
@@ -67,18 +68,12 @@ namespace {
 
 bool IsStandardOutput(const std::filesystem::path& p) { return p == "-"; }
 
-// Devices and FIFOs may well take several outputs: `-o /dev/null --preview /dev/null`.
-bool IsSpecialFile(const std::filesystem::path& p) {
-  std::error_code ec;
-  const auto type = std::filesystem::status(p, ec).type();
-  return !ec && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found;
-}
-
-// Two names for one file: the same file on the disk, or (for names not yet
-// there) the same name once "." and ".." are taken out.
+// Two names for one file: the same file on the disk, or, for names at which
+// nothing is yet, the same name once links, "." and ".." are resolved.
 bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
-  if (SameFile(a, b)) return true;
   std::error_code ec1, ec2;
+  const bool aExists = std::filesystem::exists(a, ec1), bExists = std::filesystem::exists(b, ec2);
+  if (aExists || bExists) return SameFile(a, b);
   const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec1), ec1);
   const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec2), ec2);
   return !ec1 && !ec2 && ca == cb;
@@ -93,8 +88,9 @@ std::string CheckDistinctFiles(const std::filesystem::path& input, const std::fi
     return "only one of the path file, the preview and the report can go to standard output (-)";
   }
   const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
-    return !a.empty() && !b.empty() && !IsStandardOutput(a) && !IsStandardOutput(b) && !IsSpecialFile(a) &&
-           SameName(a, b);
+    // Devices and FIFOs may well take several outputs: `-o /dev/null --preview /dev/null`.
+    return !a.empty() && !b.empty() && !IsStandardOutput(a) && !IsStandardOutput(b) && !IsDeviceOrPipe(a) &&
+           !IsDeviceOrPipe(b) && SameName(a, b);
   };
   if (same(input, output)) return "the output " + DisplayPath(output) + " is the input file itself";
   if (same(input, preview)) return "the preview " + DisplayPath(preview) + " is the input file itself";

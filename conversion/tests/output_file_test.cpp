@@ -12,9 +12,12 @@
 #include "conversion/file_io.h"
 #include "test_files.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -126,12 +129,14 @@ TEST(OutputFile, DistinctFilesPerRun) {
       {"output is the input by another name", in, dir / "." / "in.apt", {}, false, "is the input file itself"},
       {"preview is the input", in, out, in, false, "is the input file itself"},
       {"preview is the output, neither there yet", in, out, out, false, "is the output file itself"},
-      {"preview is the output by another name", in, dir / "earlier.path", dir / "x" / ".." / "earlier.path", false,
+      {"preview is the output by another name", in, dir / "earlier.path", dir / "." / "earlier.path", false,
        "is the output file itself"},
       {"two outputs on standard output", in, "-", "-", false, "standard output"},
       {"path file and report on standard output", in, "-", {}, true, "standard output"},
       {"path file on standard output, report too", in, "-", pv, false, ""},
-#ifndef _WIN32
+#ifdef _WIN32
+      {"both discarded", in, "NUL", "NUL", false, ""},
+#else
       {"both discarded", in, "/dev/null", "/dev/null", false, ""},
 #endif
   };
@@ -240,16 +245,30 @@ TEST(OutputFile, FifoIsFedNotReplaced) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// Run as an ordinary user (root passes every permission check).
+template <typename F>
+bool AsOrdinaryUser(F&& f) {
+  if (::geteuid() != 0) return f();
+  const pid_t child = ::fork();
+  if (child == 0) _exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && f() ? 0 : 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(OutputFile, ReadOnlyFolderFailsAndKeepsTheEarlierFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   test::TempDir dir;
   test::WriteBytes(dir / "out.path", "earlier");
+  ASSERT_EQ(::chmod((dir / "out.path").c_str(), 0666), 0);  // the file is writable, its folder is not
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  std::string error;
-  EXPECT_FALSE(Replace(dir / "out.path", "new", &error));
+  EXPECT_TRUE(AsOrdinaryUser([&] {
+    std::string error;
+    return !Replace(dir / "out.path", "new", &error) &&
+           error == DisplayPath(dir / "out.path") + ": Permission denied";
+  }));
   ::chmod(dir.path().c_str(), 0755);
-  EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
   EXPECT_EQ(test::ReadBytes(dir / "out.path"), "earlier");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.path"});
 }
 
 TEST(OutputFile, SameFileSeesThroughLinks) {
@@ -260,6 +279,30 @@ TEST(OutputFile, SameFileSeesThroughLinks) {
   EXPECT_TRUE(SameFile(dir / "a", dir / "link"));
   EXPECT_FALSE(SameFile(dir / "a", dir / "b"));
   EXPECT_FALSE(SameFile(dir / "a", dir / "missing"));
+}
+
+#else
+
+TEST(OutputFile, DevicesAreWrittenInPlace) {
+  std::string error;
+  EXPECT_TRUE(Replace("NUL", "discarded", &error)) << error;
+  EXPECT_TRUE(Replace("nul", "discarded", &error)) << error;
+  EXPECT_TRUE(Replace("CON", "", &error)) << error;  // the console, written in place: here nothing
+}
+
+TEST(OutputFile, HeldOpenOutputFailsAndStaysAsItWas) {
+  test::TempDir dir;
+  const auto path = dir / "out.path";
+  test::WriteBytes(path, "earlier");
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::string error;
+  EXPECT_FALSE(Replace(path, "new", &error));
+  CloseHandle(held);
+  EXPECT_TRUE(error.starts_with(DisplayPath(path) + ": ")) << error;
+  EXPECT_NE(error.find("(error 32)"), std::string::npos) << error;  // a sharing violation
+  EXPECT_EQ(test::ReadBytes(path), "earlier");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.path"});
 }
 
 #endif
