@@ -3,6 +3,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -155,43 +156,51 @@ bool OutputFile::Open(const std::filesystem::path& target) {
     return true;
   };
   if (target == "-") return inPlace(STDOUT_FILENO, false);
+  // Writes a device or a FIFO in place; a FIFO waits for its reader, as a
+  // shell redirection does.
+  const auto openInPlace = [&](int follow) {
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | follow);
+    if (fd < 0) return Fail(target_, Reason(errno));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode))) {
+      ::close(fd);
+      return Fail(target_, "changed while it was being opened");
+    }
+    return inPlace(fd, true);
+  };
 
   struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0) {
+  if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && TrustedLink(st)) {
+    // A link of the user's own or of the system's (/dev/stdout) is followed:
+    // the output is what it leads to. Any other link is replaced, never followed.
     struct stat to {};
-    const bool linkToSpecial = S_ISLNK(st.st_mode) && TrustedLink(st) && ::stat(target.c_str(), &to) == 0 &&
-                               (S_ISCHR(to.st_mode) || S_ISFIFO(to.st_mode));
-    if (linkToSpecial || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-      // Written in place; a FIFO waits for its reader, as a shell redirection does.
-      const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (linkToSpecial ? 0 : O_NOFOLLOW));
-      struct stat opened {};
-      if (fd < 0) return Fail(target, Reason(errno));
-      if (::fstat(fd, &opened) != 0 || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode))) {
-        ::close(fd);
-        return Fail(target, "changed while it was being opened");
-      }
-      return inPlace(fd, true);
+    if (::stat(target_.c_str(), &to) == 0 && (S_ISCHR(to.st_mode) || S_ISFIFO(to.st_mode))) return openInPlace(0);
+    if (char* real = ::realpath(target_.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
     }
-    if (S_ISDIR(st.st_mode)) return Fail(target, Reason(EISDIR));
+  }
+  if (::lstat(target_.c_str(), &st) == 0) {
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return openInPlace(O_NOFOLLOW);
+    if (S_ISDIR(st.st_mode)) return Fail(target_, Reason(EISDIR));
     if (S_ISREG(st.st_mode)) {
       // Read-only or otherwise not writable: fail before anything is written,
       // as opening it would. O_NONBLOCK: a FIFO swapped in meanwhile must not hang us.
-      const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) return Fail(target, Reason(errno));
+      const int fd = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) return Fail(target_, Reason(errno));
       struct stat now {};
       const bool ok = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode);
       ::close(fd);
-      if (!ok) return Fail(target, "changed while it was being opened");
+      if (!ok) return Fail(target_, "changed while it was being opened");
       keep_ = {true, static_cast<unsigned>(now.st_mode & 0777), now.st_uid, now.st_gid};
     } else if (!S_ISLNK(st.st_mode)) {
-      return Fail(target, "not a regular file, a device or a FIFO");
+      return Fail(target_, "not a regular file, a device or a FIFO");
     }
-    // A link is replaced by the new file, never written through.
   } else if (errno != ENOENT) {
-    return Fail(target, Reason(errno));
+    return Fail(target_, Reason(errno));
   }
 
-  const std::filesystem::path folder = FolderOf(target);
+  const std::filesystem::path folder = FolderOf(target_);
 #ifdef O_TMPFILE
   // A file without a name until it is complete: a crash or a kill leaves nothing behind.
   if (::access("/proc/self/fd", X_OK) == 0) {
@@ -200,7 +209,7 @@ bool OutputFile::Open(const std::filesystem::path& target) {
       handle_ = fd;
       return true;
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(target, Reason(errno));
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(target_, Reason(errno));
   }
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -212,9 +221,9 @@ bool OutputFile::Open(const std::filesystem::path& target) {
     }
     const int error = errno;
     ForgetTemporary();
-    if (error != EEXIST) return Fail(target, "cannot create a temporary file beside it: " + Reason(error));
+    if (error != EEXIST) return Fail(target_, "cannot create a temporary file beside it: " + Reason(error));
   }
-  return Fail(target, "cannot find a free temporary name beside it");
+  return Fail(target_, "cannot find a free temporary name beside it");
 }
 
 void OutputFile::NameTemporary() {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <random>
+#include <type_traits>
 
 #include "conversion/display_text.h"
 #include "conversion/file_io.h"
@@ -43,6 +44,30 @@ bool DeleteOnClose(HANDLE h, bool yes) {
 }
 
 constexpr std::size_t kMaxNameUnits = 255;
+
+// Runs `step` again while the file is busy for a moment: another run that
+// looks at or renames over the same output holds it for a few milliseconds.
+// A program that keeps it open still makes the step fail, a second later.
+// A rename over a busy file fails with "access denied", which opening a
+// read-only file or a folder also gives: only the rename waits on that.
+template <typename Step>
+auto Retrying(Step step, bool renaming = false) {
+  for (int attempt = 0;; ++attempt) {
+    const auto result = step();
+    const DWORD error = GetLastError();
+    const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                      (renaming && error == ERROR_ACCESS_DENIED);
+    const bool failed = [&] {
+      if constexpr (std::is_same_v<decltype(result), const HANDLE>) return result == INVALID_HANDLE_VALUE;
+      else return !result;
+    }();
+    if (!failed || !busy || attempt == 20) {
+      SetLastError(error);
+      return result;
+    }
+    Sleep(50);
+  }
+}
 
 }  // namespace
 
@@ -90,8 +115,10 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   }
   // A device (NUL, CON, a COM port) or a pipe is written in place. Links are
   // looked at, not followed: one at the output is replaced like a file.
-  HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE h = Retrying([&] {
+    return CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  });
   if (h != INVALID_HANDLE_VALUE) {
     if (GetFileType(h) != FILE_TYPE_DISK) {
       handle_ = Handle(h);
@@ -99,11 +126,9 @@ bool OutputFile::Open(const std::filesystem::path& target) {
       return true;
     }
     CloseHandle(h);
-    // Held open by another program: fail before anything is written, as opening it would.
-    h = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Fail(target, Reason(GetLastError()));
-    CloseHandle(h);
   } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+    // Held open by another program, read-only, a folder: fail before
+    // anything is written, as opening it would.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return Fail(target, "is a folder");
@@ -155,7 +180,9 @@ bool OutputFile::Commit() {
   if (!DeleteOnClose(h, false)) return Fail(target_, Reason(GetLastError()));
   handle_ = -1;
   if (!CloseHandle(h)) return Fail(target_, Reason(GetLastError()));
-  if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!Retrying([&] {
+        return MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      }, true)) {
     return Fail(target_, Reason(GetLastError()));
   }
   temporary_.clear();

@@ -182,13 +182,21 @@ TEST(OutputFile, NamesUpToTheSystemsLimit) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{longest});
 }
 
-TEST(OutputFile, LinkAtTheOutputIsReplacedNotFollowed) {
+TEST(OutputFile, LinksAtTheOutputFollowedOnlyWhenTheyAreTheUsersOwn) {
   test::TempDir dir;
+  test::WriteBytes(dir / "target.path", "earlier");
+  fs::create_symlink("target.path", dir / "mine.path");
+  ASSERT_TRUE(Replace(dir / "mine.path", "through my link"));
+  EXPECT_TRUE(fs::is_symlink(dir / "mine.path"));
+  EXPECT_EQ(test::ReadBytes(dir / "target.path"), "through my link");
+
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that someone else owns";
   test::WriteBytes(dir / "victim.txt", "victim");
-  fs::create_symlink(dir / "victim.txt", dir / "out.path");
-  ASSERT_TRUE(Replace(dir / "out.path", "new"));
-  EXPECT_FALSE(fs::is_symlink(dir / "out.path"));
-  EXPECT_EQ(test::ReadBytes(dir / "out.path"), "new");
+  fs::create_symlink(dir / "victim.txt", dir / "planted.path");
+  ASSERT_EQ(::lchown((dir / "planted.path").c_str(), 4321, 4321), 0);
+  ASSERT_TRUE(Replace(dir / "planted.path", "new"));
+  EXPECT_FALSE(fs::is_symlink(dir / "planted.path"));
+  EXPECT_EQ(test::ReadBytes(dir / "planted.path"), "new");
   EXPECT_EQ(test::ReadBytes(dir / "victim.txt"), "victim");
 }
 
