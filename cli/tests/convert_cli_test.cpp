@@ -1,13 +1,12 @@
 #include "cli/convert_cli.h"
 #include "cli_run.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "conversion/file_io.h"
 #include "conversion/messages.h"
 #include "test_files.h"
 
@@ -31,19 +30,27 @@ TEST(ConvertCli, QuietPrintsNothing) {
   EXPECT_EQ(r.err, "");
 }
 
+// The system's own words for a name at which nothing is (they differ between
+// a missing file and a missing folder on Windows).
+std::string NothingThere(const std::filesystem::path& path) {
+  InputFile file;
+  EXPECT_FALSE(file.Open(path));
+  return LastSystemError();
+}
+
 // The path and the system's reason first, then the dialog's messages in its order.
 TEST(ConvertCli, FailureMessagesInDialogOrder) {
   test::TempDir dir;
   const Outcome missingInput = RunCli({U8(dir / "missing.apt"), "-o", U8(dir / "out.path")});
   EXPECT_EQ(missingInput.code, 1);
-  EXPECT_EQ(missingInput.err, "kelvo-convert: " + U8(dir / "missing.apt") + ": " + std::strerror(ENOENT) +
+  EXPECT_EQ(missingInput.err, "kelvo-convert: " + U8(dir / "missing.apt") + ": " + NothingThere(dir / "missing.apt") +
                                   "\nkelvo-convert: " + kMsgCannotOpenFile + "\nkelvo-convert: " +
                                   kMsgPathGenerationFailed + "\n");
 
   test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
   const Outcome missingFolder = RunCli({U8(dir / "in.apt"), "-o", U8(dir / "no" / "out.path")});
   EXPECT_EQ(missingFolder.code, 1);
-  EXPECT_EQ(missingFolder.err, "kelvo-convert: " + U8(dir / "no" / "out.path") + ": " + std::strerror(ENOENT) +
+  EXPECT_EQ(missingFolder.err, "kelvo-convert: " + U8(dir / "no" / "out.path") + ": " + NothingThere(dir / "no" / "out.path") +
                                    "\nkelvo-convert: " + kMsgPathGenerationFailed + "\n");
 }
 
@@ -138,9 +145,10 @@ TEST_F(StageCli, ReportsModelsThatCouldNotBeStagedEvenWhenQuiet) {
   EXPECT_FALSE(Exists("part.stl"));
   EXPECT_FALSE(Exists("TOOLS")) << "the TOOLS folder is never created";
   EXPECT_EQ(r.err, "kelvo-convert: " + U8(imports_ / "part.stl") + ": cannot copy " + U8(dir_ / "missing.stl") +
-                       " there: " + U8(dir_ / "missing.stl") + ": " + std::strerror(ENOENT) + "\nkelvo-convert: " +
-                       U8(imports_ / "TOOLS" / "T_4.stl") + ": cannot copy " + U8(dir_ / "t.stl") + " there: " +
-                       U8(imports_ / "TOOLS" / "T_4.stl") + ": " + std::strerror(ENOENT) + "\n");
+                       " there: " + U8(dir_ / "missing.stl") + ": " + NothingThere(dir_ / "missing.stl") +
+                       "\nkelvo-convert: " + U8(imports_ / "TOOLS" / "T_4.stl") + ": cannot copy " + U8(dir_ / "t.stl") +
+                       " there: " + U8(imports_ / "TOOLS" / "T_4.stl") + ": " + NothingThere(imports_ / "TOOLS" / "T_4.stl") +
+                       "\n");
 }
 
 TEST_F(StageCli, FailedConversionStagesNothing) {

@@ -295,7 +295,12 @@ TEST(OutputFile, DevicesAreWrittenInPlace) {
   std::string error;
   EXPECT_TRUE(Replace("NUL", "discarded", &error)) << error;
   EXPECT_TRUE(Replace("nul", "discarded", &error)) << error;
-  EXPECT_TRUE(Replace("CON", "", &error)) << error;  // the console, written in place: here nothing
+  // The console, written in place (nothing here), where the run has one.
+  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console != INVALID_HANDLE_VALUE) {
+    CloseHandle(console);
+    EXPECT_TRUE(Replace("CON", "", &error)) << error;
+  }
 }
 
 TEST(OutputFile, HeldOpenOutputFailsAndStaysAsItWas) {
