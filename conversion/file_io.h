@@ -79,16 +79,16 @@ class OutputFile {
   void NameTemporary();
   void ForgetTemporary() noexcept;
   int registered_ = -1;  // the temporary file's place in the list removed on a signal
+  std::uint64_t written_ = 0, flushed_ = 0;  // to write back as we go
+  struct Keep {          // what the replaced file had
+    bool exists = false;
+    unsigned mode = 0, owner = 0, group = 0;
+  } keep_;
 #endif
 
   std::filesystem::path target_, temporary_;  // temporary_: empty while the new file has no name
   std::intptr_t handle_ = -1;
   bool inPlace_ = false, ownsHandle_ = true;
-  std::uint64_t written_ = 0, flushed_ = 0;
-  struct Keep {  // what the replaced file had
-    bool exists = false;
-    unsigned mode = 0, owner = 0, group = 0;
-  } keep_;
   std::string error_;
 };
 

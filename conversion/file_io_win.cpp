@@ -102,8 +102,6 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   target_ = target;
   inPlace_ = false;
   ownsHandle_ = true;
-  written_ = flushed_ = 0;
-  keep_ = {};
   error_.clear();
   if (target == "-") {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -165,7 +163,6 @@ void OutputFile::Write(const void* data, std::size_t size) {
     }
     p += written;
     size -= written;
-    written_ += written;
   }
 }
 
