@@ -117,7 +117,11 @@ JobResult Run(const JobRequest& request) {
   if (request.progress && request.progress->StopRequested()) return Failure(JobStatus::kStopped, {}, request.output);
 
   const ToolpathOperation& op = readings.op();
-  if (!WritePathFile(op, request.output, threads)) return Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+  if (std::string error; !WritePathFile(op, request.output, threads, &error)) {
+    JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+    failed.errorText = std::move(error);
+    return failed;
+  }
 
   JobResult result;
   result.summary = SummaryOf(op);
@@ -131,7 +135,7 @@ JobResult Run(const JobRequest& request) {
   }
   if (request.preview || !request.previewFile.empty()) {
     result.preview = extended::RenderPreviewSvg(op, {Utf8(request.input.filename())});
-    if (!request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview)) {
+    if (!request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview, &result.errorText)) {
       result.status = JobStatus::kPreviewNotWritten;
       result.errorPath = request.previewFile;
     }
