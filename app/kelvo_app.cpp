@@ -8,11 +8,17 @@
 #include <string>
 
 #include "app/kelvo_dlg.h"
+#include "qor/util/ui_language.h"
 
 // The one application object, constructed when the program loads.
 CKelvoApp theApp;
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) { return win::RunApplication(hInstance); }
+
+CKelvoApp::CKelvoApp() {
+  m_wResourceLanguage = qor::util::IsJapaneseUILanguage() ? MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)
+                                                          : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+}
 
 bool CKelvoApp::InitInstance() {
   std::setlocale(LC_ALL, ".ACP");

@@ -10,18 +10,27 @@
 #include "win/application.h"
 #include "win/gdi.h"
 #include "win/message_box.h"
+#include "win/resources.h"
 
 namespace {
-
-constexpr const wchar_t* kMsgAptFileNotGiven = L"APTファイルの指定が正しくありません。";
 
 constexpr const wchar_t* kAptFilter = L"APT Files (*.apt;*.aptsource)|*.apt;*.aptsource||";
 constexpr const wchar_t* kStlFilter = L"STL Files (*.stl)|*.stl||";
 
-// The conversion reports in message boxes and shows the application's wait cursor.
+// A text of the string table, in the language of the dialog.
+void ShowMessageOf(UINT id) { win::ShowMessageBox(std::wstring_view(win::LoadLocalizedString(id))); }
+
+// The conversion reports in message boxes, in the user's language, and shows
+// the application's wait cursor.
 class DialogConversionUi : public kelvo::ConversionUi {
  public:
-  void ShowMessage(std::string_view text) override { win::ShowMessageBox(text); }
+  void ShowMessage(std::string_view text) override {
+    if (text == kelvo::kMsgCannotOpenFile) {
+      ShowMessageOf(IDS_CANNOT_OPEN_FILE);
+    } else {
+      win::ShowMessageBox(text);
+    }
+  }
   void BeginWaitCursor() override { win::Application::Current()->BeginWaitCursor(); }
   void EndWaitCursor() override { win::Application::Current()->EndWaitCursor(); }
 };
@@ -76,11 +85,11 @@ bool CKelvoDlg::OnInitDialog() {
 void CKelvoDlg::OnOK() {
   if (!UpdateData(true)) return;
   if (m_strAptFile.empty()) {
-    win::ShowMessageBox(kMsgAptFileNotGiven);
+    ShowMessageOf(IDS_APT_FILE_NOT_GIVEN);
     return;
   }
   if (ConvertAptFile() != kelvo::kConversionSucceeded) {
-    win::ShowMessageBox(std::string_view(kelvo::kMsgPathGenerationFailed));
+    ShowMessageOf(IDS_PATH_GENERATION_FAILED);
     return;
   }
   StagePartModel();

@@ -1,11 +1,14 @@
 #include "cli/convert_cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <string_view>
 
 #include "app/staging/import_folder.h"
+#include "cli/catalogue.h"
+#include "cli/console.h"
 #include "cli/extended_options.h"
 #include "conversion/conversion_run.h"
 #include "conversion/file_io.h"
@@ -19,10 +22,8 @@ namespace kelvo::cli {
 namespace {
 
 #ifdef _WIN32
-constexpr const char* kDefaultFolderHelp = "the host's import folder, C:\\Users\\Public\\Documents\\VANTREL Data\\Imports";
 std::filesystem::path DefaultImportFolder() { return std::filesystem::path(kHostImportFolder); }
 #else
-constexpr const char* kDefaultFolderHelp = "the current directory (the host's import folder exists only on Windows)";
 std::filesystem::path DefaultImportFolder() { return std::filesystem::path("."); }
 #endif
 
@@ -30,53 +31,64 @@ std::filesystem::path FromUtf8(const std::string& s) {
   return std::filesystem::path(std::u8string(s.begin(), s.end()));
 }
 
-void PrintUsage(std::FILE* f) {
-  std::fprintf(f,
-               "Usage: kelvo-convert INPUT.apt [-o OUTPUT.path] [-j THREADS] [--quiet]\n"
-               "                     [--report[=json]] [--dialect extended [--chord-tol MM]]\n"
-               "                     [--preview FILE.svg]\n"
-               "       kelvo-convert INPUT.apt --stage [--part P.stl] [--tool T.stl] [--holder H.stl]\n"
-               "                     [--import-folder DIR] [--quiet]\n"
-               "\n"
-               "Converts an APT cutter-location source file into the VANTREL path import file.\n"
-               "The output is replaced all at once: a failed run leaves an earlier file as it was.\n"
-               "\n"
-               "  -o, --output FILE  where to write the path file (default: vantrel.path in\n"
-               "                     %s)\n"
-               "  --stage            do what the dialog's OK does: convert into vantrel.path of\n"
-               "                     the import folder, then withdraw part.stl and TOOLS\\T_<n>.stl,\n"
-               "                     TOOLS\\H_<n>.stl (n = the converted tool number) and copy the\n"
-               "                     models named below to those names\n"
-               "  --part FILE        STL model of the work part, staged as part.stl\n"
-               "  --tool FILE        STL model of the tool, staged as TOOLS\\T_<n>.stl\n"
-               "  --holder FILE      STL model of the holder, staged as TOOLS\\H_<n>.stl\n"
-               "  --import-folder DIR  the import folder for --stage (default: the one above);\n"
-               "                     it and its TOOLS folder are never created\n"
-               "  -j, --threads N    threads to convert with (default: one per core)\n"
-               "%s"
-               "  -q, --quiet        print nothing on success\n"
-               "  -h, --help         show this help\n"
-               "  -V, --version      show the version\n"
-               "\n"
-               "Exit status: 0 converted (and staged), 1 conversion failed, 2 usage error,\n"
-               "3 converted, but a model could not be staged or withdrawn,\n"
-               "4 converted, but the preview could not be written.\n",
-               kDefaultFolderHelp, kExtrasHelp);
+// One message line on `f`, in the user's language.
+void Say(std::FILE* f, const std::string& text) { WriteText(f, "kelvo-convert: " + text + "\n"); }
+
+// The help: options in two columns, a description's further lines indented.
+void PrintUsage(std::FILE* f, Language language) {
+  const auto text = [language](Msg msg, std::initializer_list<std::string_view> args = {}) {
+    return Text(language, msg, args);
+  };
+  const struct {
+    const char* names;
+    std::string description;
+  } options[] = {
+      {"-o, --output FILE", text(Msg::kHelpOutput, {text(Msg::kHelpDefaultFolder)})},
+      {"--stage", text(Msg::kHelpStage)},
+      {"--part FILE", text(Msg::kHelpPart)},
+      {"--tool FILE", text(Msg::kHelpTool)},
+      {"--holder FILE", text(Msg::kHelpHolder)},
+      {"--import-folder DIR", text(Msg::kHelpImportFolder)},
+      {"-j, --threads N", text(Msg::kHelpThreads)},
+      {"--report[=text|json]", text(Msg::kHelpReport)},
+      {"--dialect default|extended", text(Msg::kHelpDialect)},
+      {"--chord-tol MM", text(Msg::kHelpChordTol)},
+      {"--preview FILE.svg", text(Msg::kHelpPreview)},
+      {"-q, --quiet", text(Msg::kHelpQuiet)},
+      {"-h, --help", text(Msg::kHelpHelp)},
+      {"-V, --version", text(Msg::kHelpVersion)},
+  };
+  constexpr std::size_t kNameWidth = 17;
+  std::string help = text(Msg::kHelpUsage) + "\n\n" + text(Msg::kHelpIntro) + "\n\n";
+  for (const auto& option : options) {
+    std::string names = option.names;
+    names.resize(std::max(names.size(), kNameWidth), ' ');
+    help += "  " + names + "  ";
+    for (const char c : option.description) {
+      help += c;
+      if (c == '\n') help.append(kNameWidth + 4, ' ');
+    }
+    help += "\n";
+  }
+  help += "\n" + text(Msg::kHelpExitStatus) + "\n";
+  WriteText(f, help);
 }
 
+// The conversion's messages on stderr, in the user's language.
 class StderrUi : public ConversionUi {
  public:
-  explicit StderrUi(std::FILE* err) : err_(err) {}
+  StderrUi(std::FILE* err, Language language) : err_(err), language_(language) {}
   void ShowMessage(std::string_view text) override {
-    std::fprintf(err_, "kelvo-convert: %.*s\n", static_cast<int>(text.size()), text.data());
+    Say(err_, text == kMsgCannotOpenFile ? Text(language_, Msg::kCannotOpenFile) : std::string(text));
   }
 
  private:
   std::FILE* err_;
+  Language language_;
 };
 
-int UsageError(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "kelvo-convert: %s\nTry 'kelvo-convert --help'.\n", text.c_str());
+int UsageError(std::FILE* err, Language language, const std::string& text) {
+  WriteText(err, "kelvo-convert: " + text + "\n" + Text(language, Msg::kTryHelp) + "\n");
   return 2;
 }
 
@@ -86,36 +98,32 @@ std::string Utf8(const std::filesystem::path& p) {
 }
 
 // One line per staged name; failures are printed even when quiet.
-bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err) {
+bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err, Language language) {
   const std::string target = Utf8(model.target);
-  if (model.done) {
-    if (quiet) return true;
-    if (model.source.empty()) {
-      std::fprintf(err, "kelvo-convert: %s: withdrawn\n", target.c_str());
-    } else {
-      std::fprintf(err, "kelvo-convert: %s: copied from %s\n", target.c_str(), Utf8(model.source).c_str());
-    }
-  } else if (model.source.empty()) {
-    std::fprintf(err, "kelvo-convert: %s: cannot be removed\n", target.c_str());
-  } else {
-    std::fprintf(err, "kelvo-convert: %s: cannot copy %s there\n", target.c_str(), Utf8(model.source).c_str());
-  }
+  const std::string source = Utf8(model.source);
+  if (model.done && quiet) return true;
+  const Msg msg = model.done ? (source.empty() ? Msg::kWithdrawn : Msg::kCopiedFrom)
+                             : (source.empty() ? Msg::kCannotRemove : Msg::kCannotCopy);
+  Say(err, Text(language, msg, {target, source}));
   return model.done;
 }
 
 // The staging of the dialog's OK, after a successful conversion.
 int Stage(const ImportFolder& folder, const std::string& part, const std::string& tool, const std::string& holder,
-          std::int32_t toolNumber, bool quiet, std::FILE* err) {
-  bool staged = ReportStaged(StagePartModel(folder, FromUtf8(part)), quiet, err);
+          std::int32_t toolNumber, bool quiet, std::FILE* err, Language language) {
+  bool staged = ReportStaged(StagePartModel(folder, FromUtf8(part)), quiet, err, language);
   for (const StagedModel& model : StageToolModels(folder, toolNumber, FromUtf8(tool), FromUtf8(holder))) {
-    staged = ReportStaged(model, quiet, err) && staged;
+    staged = ReportStaged(model, quiet, err, language) && staged;
   }
   return staged ? 0 : 3;
 }
 
 }  // namespace
 
-int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, Language language) {
+  const auto usageError = [err, language](Msg msg, std::initializer_list<std::string_view> values = {}) {
+    return UsageError(err, language, Text(language, msg, values));
+  };
   std::string input, output, part, tool, holder, importFolder;
   bool quiet = false, stage = false;
   Extras extras;
@@ -124,24 +132,24 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-h" || a == "--help") {
-      PrintUsage(out);
+      PrintUsage(out, language);
       return 0;
     }
     if (a == "-V" || a == "--version") {
-      std::fprintf(out, "kelvo-convert %s\n", KELVO_VERSION);
+      WriteText(out, "kelvo-convert " KELVO_VERSION "\n");
       return 0;
     }
     if (a == "-q" || a == "--quiet") {
       quiet = true;
     } else if (a == "-o" || a == "--output") {
-      if (++i == args.size()) return UsageError(err, "option " + a + " needs a file name");
+      if (++i == args.size()) return usageError(Msg::kNeedsFileName, {a});
       output = args[i];
     } else if (a == "-j" || a == "--threads") {
-      if (++i == args.size()) return UsageError(err, "option " + a + " needs a number");
+      if (++i == args.size()) return usageError(Msg::kNeedsNumber, {a});
       const std::string& n = args[i];
       const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), threads);
       if (ec != std::errc() || end != n.data() + n.size() || threads == 0 || threads > 256) {
-        return UsageError(err, "bad thread count " + n);
+        return usageError(Msg::kBadThreadCount, {n});
       }
     } else if (a.starts_with("--output=")) {
       output = a.substr(9);
@@ -153,55 +161,56 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                                    : a == "--import-folder" ? &importFolder
                                                             : nullptr) {
       if (++i == args.size()) {
-        return UsageError(err, "option " + a + (value == &importFolder ? " needs a folder" : " needs a file name"));
+        return usageError(value == &importFolder ? Msg::kNeedsFolder : Msg::kNeedsFileName, {a});
       }
       *value = args[i];
       stageOptions.push_back(a);
-    } else if (std::string error; TakeExtraOption(args, i, extras, error)) {
-      if (!error.empty()) return UsageError(err, error);
+    } else if (std::string error; TakeExtraOption(args, i, extras, error, language)) {
+      if (!error.empty()) return UsageError(err, language, error);
     } else if (a.size() > 1 && a[0] == '-') {
-      return UsageError(err, "unknown option " + a);
+      return usageError(Msg::kUnknownOption, {a});
     } else if (input.empty()) {
       input = a;
     } else {
-      return UsageError(err, "more than one input file");
+      return usageError(Msg::kMoreThanOneInput);
     }
   }
-  if (input.empty()) return UsageError(err, "no input file");
-  if (const std::string error = CheckExtras(extras); !error.empty()) return UsageError(err, error);
-  if (output.empty() && args.size() > 0 && std::string_view(args.back()) == "-o") return UsageError(err, "no output");
-  if (!stage && !stageOptions.empty()) return UsageError(err, "option " + stageOptions.front() + " needs --stage");
-  if (stage && !output.empty()) {
-    return UsageError(err, "--stage writes vantrel.path into the import folder; use --import-folder");
-  }
+  if (input.empty()) return usageError(Msg::kNoInput);
+  if (const std::string error = CheckExtras(extras, language); !error.empty()) return UsageError(err, language, error);
+  if (output.empty() && args.size() > 0 && std::string_view(args.back()) == "-o") return usageError(Msg::kNoOutput);
+  if (!stage && !stageOptions.empty()) return usageError(Msg::kNeedsStage, {stageOptions.front()});
+  if (stage && !output.empty()) return usageError(Msg::kStageWithOutput);
 
   const ImportFolder folder(importFolder.empty() ? DefaultImportFolder() : FromUtf8(importFolder));
   const std::filesystem::path pathFile = output.empty() ? folder.PathFile() : FromUtf8(output);
-  StderrUi ui(err);
+  StderrUi ui(err, language);
   ConversionSummary summary;
   const auto start = std::chrono::steady_clock::now();
   int result;
   try {
-    result = extras.Any() ? ConvertWithExtras(FromUtf8(input), pathFile, ui, summary, threads, extras, out, err)
+    result = extras.Any() ? ConvertWithExtras(FromUtf8(input), pathFile, ui, summary, threads, extras, out, err, language)
                           : ConvertAptFile(FromUtf8(input), pathFile, ui, &summary, threads);
   } catch (const FileError& e) {
-    std::fprintf(err, "kelvo-convert: %s: %s\n", input.c_str(), e.what());
+    Say(err, input + ": " + e.what());
     result = kConversionFailed;
   } catch (const std::bad_alloc&) {
-    std::fprintf(err, "kelvo-convert: out of memory\n");
+    Say(err, Text(language, Msg::kOutOfMemory));
     result = kConversionFailed;
   }
   if (result != kConversionSucceeded && result != kPreviewFailed) {
-    ui.ShowMessage(kMsgPathGenerationFailed);
+    Say(err, Text(language, Msg::kPathGenerationFailed));
     return 1;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!quiet) {
-    std::fprintf(err, "kelvo-convert: %s: %zu points (%zu rapid), tool %d, spindle %d, %.3f s\n",
-                 reinterpret_cast<const char*>(pathFile.u8string().c_str()), summary.points, summary.rapidPoints,
-                 summary.toolNumber, summary.spindleSpeed, seconds);
+    char secondsText[32];
+    const auto written = std::to_chars(secondsText, secondsText + sizeof secondsText, seconds,
+                                       std::chars_format::fixed, 3);
+    Say(err, Text(language, Msg::kSummary,
+                  {Utf8(pathFile), std::to_string(summary.points), std::to_string(summary.rapidPoints),
+                   std::to_string(summary.toolNumber), std::to_string(summary.spindleSpeed), std::string_view(secondsText, written.ptr)}));
   }
-  const int staged = stage ? Stage(folder, part, tool, holder, summary.toolNumber, quiet, err) : 0;
+  const int staged = stage ? Stage(folder, part, tool, holder, summary.toolNumber, quiet, err, language) : 0;
   return staged != 0 ? staged : result;
 }
 

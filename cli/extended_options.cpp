@@ -5,6 +5,7 @@
 #include <string_view>
 #include <thread>
 
+#include "cli/catalogue.h"
 #include "conversion/messages.h"
 #include "conversion/path_writer.h"
 #include "extended/apt_text.h"
@@ -53,43 +54,31 @@ void FillSummary(ConversionSummary& summary, const ToolpathOperation& op) {
 
 // Motion that the extended reader could not follow, and anything it meant to
 // read but could not: a line each, also when quiet.
-void WarnAboutLostMotion(const extended::PassedOverLog& log, std::FILE* err) {
+void WarnAboutLostMotion(const extended::PassedOverLog& log, std::FILE* err, Language language) {
   for (const extended::PassedOverEntry& e : log.entries()) {
     if (e.how == "passed over" && extended::ClassifyWord(e.word) != extended::WordKind::kMotion) continue;
-    std::fprintf(err, "kelvo-convert: line %zu: %s %s", e.lines.front(), e.word.c_str(), e.how.c_str());
-    if (e.count > 1) std::fprintf(err, " (%zu statements)", e.count);
-    std::fprintf(err, "\n");
+    std::string line = "kelvo-convert: " + Text(language, Msg::kLostMotion, {std::to_string(e.lines.front()), e.word, e.how});
+    if (e.count > 1) line += Text(language, Msg::kStatements, {std::to_string(e.count)});
+    WriteText(err, line + "\n");
   }
 }
 
 // The report and the preview of a converted toolpath.
 int Finish(const ToolpathOperation& op, const extended::ConversionReport& report, const std::filesystem::path& input,
-           const Extras& extras, std::FILE* out, std::FILE* err) {
-  if (extras.report == Extras::Report::kText) std::fputs(extended::FormatReportText(report).c_str(), out);
-  if (extras.report == Extras::Report::kJson) std::fputs(extended::FormatReportJson(report).c_str(), out);
+           const Extras& extras, std::FILE* out, std::FILE* err, Language language) {
+  if (extras.report == Extras::Report::kText) WriteText(out, extended::FormatReportText(report));
+  if (extras.report == Extras::Report::kJson) WriteText(out, extended::FormatReportJson(report));
   if (extras.preview.empty()) return kConversionSucceeded;
   const std::filesystem::path preview(std::u8string(extras.preview.begin(), extras.preview.end()));
   if (extended::SaveText(preview, extended::RenderPreviewSvg(op, {Utf8(input.filename())}))) return kConversionSucceeded;
-  std::fprintf(err, "kelvo-convert: %s: cannot write the preview\n", extras.preview.c_str());
+  WriteText(err, "kelvo-convert: " + Text(language, Msg::kPreviewNotWritten, {extras.preview}) + "\n");
   return kPreviewFailed;
 }
 
 }  // namespace
 
-const char* const kExtrasHelp =
-    "  --report[=text|json]  after converting, print on stdout what the reading passed\n"
-    "                     over that carries motion or machine state, with the points,\n"
-    "                     tool, spindle, units and extents: a table, or JSON for tools\n"
-    "  --dialect default|extended  which reader: the default one, or the one for CL\n"
-    "                     files as CAM systems write them ($ continuations, CIRCLE,\n"
-    "                     NURBS, GODLTA, FROM, UNIT/MM, LOAD/TOOL, MULTAX, inch files\n"
-    "                     known only by FEDRAT/IPM); the path file's format is the same\n"
-    "  --chord-tol MM     how far points on arcs and splines may stray from them with\n"
-    "                     --dialect extended (default 0.01)\n"
-    "  --preview FILE.svg  also draw the toolpath: views from the top, the front, the\n"
-    "                     right and an isometric one\n";
-
-bool TakeExtraOption(const std::vector<std::string>& args, std::size_t& i, Extras& extras, std::string& error) {
+bool TakeExtraOption(const std::vector<std::string>& args, std::size_t& i, Extras& extras, std::string& error,
+                     Language language) {
   const std::string& a = args[i];
   if (a == "--report" || a == "--report=text") {
     extras.report = Extras::Report::kText;
@@ -100,24 +89,24 @@ bool TakeExtraOption(const std::vector<std::string>& args, std::size_t& i, Extra
     return true;
   }
   if (a.starts_with("--report=")) {
-    error = "unknown report format " + a.substr(9) + " (text or json)";
+    error = Text(language, Msg::kUnknownReportFormat, {a.substr(9)});
     return true;
   }
   std::string value;
   bool missing = false;
   if (TakeValue(args, i, "--dialect", value, missing)) {
     if (value == "extended" || value == "default") extras.extendedDialect = value == "extended";
-    else error = missing ? "option --dialect needs default or extended" : "unknown dialect " + value;
+    else error = missing ? Text(language, Msg::kDialectNeedsValue) : Text(language, Msg::kUnknownDialect, {value});
     return true;
   }
   if (TakeValue(args, i, "--chord-tol", value, missing)) {
     double tolerance = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), tolerance);
     if (missing) {
-      error = "option --chord-tol needs a length in millimetres";
+      error = Text(language, Msg::kChordTolNeedsLength);
     } else if (ec != std::errc() || end != value.data() + value.size() || !(tolerance >= kMinChordTolerance) ||
                tolerance > kMaxChordTolerance) {
-      error = "bad chord tolerance " + value + " (0.0001 to 10 mm)";
+      error = Text(language, Msg::kBadChordTol, {value});
     } else {
       extras.chordTolerance = tolerance;
       extras.chordToleranceGiven = true;
@@ -125,21 +114,21 @@ bool TakeExtraOption(const std::vector<std::string>& args, std::size_t& i, Extra
     return true;
   }
   if (TakeValue(args, i, "--preview", value, missing)) {
-    if (missing) error = "option --preview needs a file name";
+    if (missing) error = Text(language, Msg::kNeedsFileName, {"--preview"});
     else extras.preview = value;
     return true;
   }
   return false;
 }
 
-std::string CheckExtras(const Extras& extras) {
-  if (extras.chordToleranceGiven && !extras.extendedDialect) return "--chord-tol needs --dialect extended";
+std::string CheckExtras(const Extras& extras, Language language) {
+  if (extras.chordToleranceGiven && !extras.extendedDialect) return Text(language, Msg::kChordTolNeedsExtended);
   return {};
 }
 
 int ConvertWithExtras(const std::filesystem::path& input, const std::filesystem::path& pathFile, ConversionUi& ui,
                       ConversionSummary& summary, unsigned threads, const Extras& extras, std::FILE* out,
-                      std::FILE* err) {
+                      std::FILE* err, Language language) {
   // Read before converting: the path file may be the input itself.
   std::optional<std::string> text = extended::LoadAptText(input);
   if (!text) {
@@ -150,7 +139,7 @@ int ConvertWithExtras(const std::filesystem::path& input, const std::filesystem:
     const int result = ConvertAptFile(input, pathFile, ui, &summary, threads);
     if (result != kConversionSucceeded) return result;
     const extended::DefaultReading reading = extended::ReadAsDefault(*text);
-    return Finish(reading.op, extended::MakeReport(reading, Utf8(input)), input, extras, out, err);
+    return Finish(reading.op, extended::MakeReport(reading, Utf8(input)), input, extras, out, err, language);
   }
   extended::ExtendedReading reading;
   {
@@ -161,8 +150,8 @@ int ConvertWithExtras(const std::filesystem::path& input, const std::filesystem:
     if (!WritePathFile(reading.op, pathFile, threads)) return kConversionFailed;
   }
   FillSummary(summary, reading.op);
-  WarnAboutLostMotion(reading.passedOver, err);
-  return Finish(reading.op, extended::MakeReport(reading, Utf8(input)), input, extras, out, err);
+  WarnAboutLostMotion(reading.passedOver, err, language);
+  return Finish(reading.op, extended::MakeReport(reading, Utf8(input)), input, extras, out, err, language);
 }
 
 }  // namespace kelvo::cli

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "conversion/conversion_run.h"
 #include "conversion/conversion_ui.h"
 
@@ -28,25 +29,22 @@ struct Extras {
 // Exit status of a conversion whose path file was written but whose preview was not.
 inline constexpr int kPreviewFailed = 4;
 
-// The usage lines of these options.
-extern const char* const kExtrasHelp;
-
 // Takes args[i] when it is one of these options, with its value (i then
 // stands on the value). False when args[i] is none of them; `error` is set
-// when it is one but is given wrongly.
-bool TakeExtraOption(const std::vector<std::string>& args, std::size_t& i, Extras& extras,
-                        std::string& error);
+// when it is one but is given wrongly, in `language`.
+bool TakeExtraOption(const std::vector<std::string>& args, std::size_t& i, Extras& extras, std::string& error,
+                     Language language);
 
 // Checks the options taken together; the usage error, or an empty text.
-std::string CheckExtras(const Extras& extras);
+std::string CheckExtras(const Extras& extras, Language language);
 
 // Converts `input` into `pathFile` with the reader `extras` choose (the
 // default one through ConvertAptFile), then prints the report to `out` and
 // writes the preview. Returns what ConvertAptFile returns, or kPreviewFailed
 // when only the preview could not be written. Statements with motion that the
-// extended reader could not use are named on `err`.
+// extended reader could not use are named on `err`, in `language`.
 int ConvertWithExtras(const std::filesystem::path& input, const std::filesystem::path& pathFile, ConversionUi& ui,
                       ConversionSummary& summary, unsigned threads, const Extras& extras, std::FILE* out,
-                      std::FILE* err);
+                      std::FILE* err, Language language);
 
 }  // namespace kelvo::cli

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "cli/convert_cli.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
 int wmain(int argc, wchar_t** argv) {
-  SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
@@ -17,10 +17,11 @@ int wmain(int argc, wchar_t** argv) {
     if (n > 1) WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, s.data(), n, nullptr, nullptr);
     args.push_back(std::move(s));
   }
-  return kelvo::cli::RunConvert(args, stdout, stderr);
+  return kelvo::cli::RunConvert(args, stdout, stderr, kelvo::cli::UserLanguage());
 }
 #else
 int main(int argc, char** argv) {
-  return kelvo::cli::RunConvert(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
+  return kelvo::cli::RunConvert(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr,
+                                kelvo::cli::UserLanguage());
 }
 #endif

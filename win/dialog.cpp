@@ -1,6 +1,7 @@
 #include "win/dialog.h"
 
 #include "win/application.h"
+#include "win/resources.h"
 
 namespace win {
 namespace {
@@ -53,7 +54,7 @@ const wchar_t* Dialog::TemplateResourceName() const {
 bool Dialog::CreateFromTemplate(HWND parent) {
   if (GetSafeHwnd()) return false;
   HINSTANCE module = ResourceModule();
-  HRSRC found = ::FindResourceW(module, TemplateResourceName(), RT_DIALOG);
+  HRSRC found = FindLocalizedResource(module, TemplateResourceName(), RT_DIALOG);
   HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
   auto* dialogTemplate = loaded ? static_cast<const DLGTEMPLATE*>(::LockResource(loaded)) : nullptr;
   if (!dialogTemplate) return false;

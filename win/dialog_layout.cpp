@@ -1,5 +1,7 @@
 #include "win/dialog_layout.h"
 
+#include "win/resources.h"
+
 namespace win {
 namespace {
 
@@ -40,7 +42,7 @@ bool DialogLayout::Load(HINSTANCE module, const wchar_t* templateName) {
   m_rules.clear();
   m_controls.clear();
   m_bCaptured = false;
-  HRSRC found = ::FindResourceW(module, templateName, kLayoutResourceType);
+  HRSRC found = FindLocalizedResource(module, templateName, kLayoutResourceType);
   HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
   const void* data = loaded ? ::LockResource(loaded) : nullptr;
   if (!data) return false;

@@ -29,17 +29,46 @@ TEST(ConvertCli, QuietPrintsNothing) {
   EXPECT_EQ(r.err, "");
 }
 
+// In Japanese, the dialog's own texts, word for word.
 TEST(ConvertCli, FailureMessagesInDialogOrder) {
+  const struct {
+    Language language;
+    std::string cannotOpen, failed;
+  } cases[] = {
+      {Language::kJapanese, kMsgCannotOpenFile, kMsgPathGenerationFailed},
+      {Language::kEnglish, "The specified file cannot be opened.", "A problem occurred while generating the path."},
+  };
   test::TempDir dir;
-  const Outcome missingInput = RunCli({U8(dir / "missing.apt"), "-o", U8(dir / "out.path")});
-  EXPECT_EQ(missingInput.code, 1);
-  EXPECT_EQ(missingInput.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " +
-                                  kMsgPathGenerationFailed + "\n");
-
   test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
-  const Outcome missingFolder = RunCli({U8(dir / "in.apt"), "-o", U8(dir / "no" / "out.path")});
-  EXPECT_EQ(missingFolder.code, 1);
-  EXPECT_EQ(missingFolder.err, std::string("kelvo-convert: ") + kMsgPathGenerationFailed + "\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failed);
+    const Outcome missingInput = RunCliIn(c.language, {U8(dir / "missing.apt"), "-o", U8(dir / "out.path")});
+    EXPECT_EQ(missingInput.code, 1);
+    EXPECT_EQ(missingInput.err, "kelvo-convert: " + c.cannotOpen + "\nkelvo-convert: " + c.failed + "\n");
+
+    const Outcome missingFolder = RunCliIn(c.language, {U8(dir / "in.apt"), "-o", U8(dir / "no" / "out.path")});
+    EXPECT_EQ(missingFolder.code, 1);
+    EXPECT_EQ(missingFolder.err, "kelvo-convert: " + c.failed + "\n");
+  }
+}
+
+TEST(ConvertCli, SpeaksJapaneseToJapaneseUsers) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "LOADTL/4\nSPINDL/9000,RPM\nRAPID\nGOTO/1,2,3\nGOTO/4,5,6\n");
+  const Outcome converted = RunCliIn(Language::kJapanese, {U8(dir / "in.apt"), "-o", U8(dir / "out.path")});
+  EXPECT_EQ(converted.code, 0);
+  EXPECT_NE(converted.err.find(": 2 点 (早送り 1 点)、工具 4、主軸 9000、"), std::string::npos) << converted.err;
+
+  const Outcome usage = RunCliIn(Language::kJapanese, {"in.apt", "--part", "p.stl"});
+  EXPECT_EQ(usage.code, 2);
+  EXPECT_EQ(usage.err, "kelvo-convert: オプション --part には --stage が必要です\n"
+                       "使い方は 'kelvo-convert --help' で表示します。\n");
+
+  const Outcome help = RunCliIn(Language::kJapanese, {"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_TRUE(help.out.starts_with("使い方: kelvo-convert INPUT.apt")) << help.out;
+  EXPECT_NE(help.out.find("\n  -q, --quiet        成功したときは何も表示しません\n"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("\n終了ステータス: 0 "), std::string::npos) << help.out;
 }
 
 TEST(ConvertCli, UsageErrors) {
@@ -132,7 +161,14 @@ TEST_F(StageCli, FailedConversionStagesNothing) {
 TEST(ConvertCli, HelpAndVersion) {
   const Outcome help = RunCli({"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("Usage: kelvo-convert"), std::string::npos);
+  EXPECT_TRUE(help.out.starts_with("Usage: kelvo-convert INPUT.apt")) << help.out;
+  // Descriptions in a column; their further lines line up under the first.
+  EXPECT_NE(help.out.find("\n  --import-folder DIR  the import folder for --stage (default: the one above);\n"
+                          "                     it and its TOOLS folder are never created\n"
+                          "  -j, --threads N    threads to convert with (default: one per core)\n"
+                          "  --report[=text|json]  after converting"),
+            std::string::npos)
+      << help.out;
   const Outcome version = RunCli({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "kelvo-convert 2.3.6.501\n");
