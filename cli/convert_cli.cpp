@@ -188,8 +188,9 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   const auto start = std::chrono::steady_clock::now();
   int result;
   try {
-    result = extras.Any() ? ConvertWithExtras(FromUtf8(input), pathFile, ui, summary, threads, extras, out, err, language)
-                          : ConvertAptFile(FromUtf8(input), pathFile, ui, &summary, threads);
+    result = extras.Any()
+                 ? ConvertWithExtras(FromUtf8(input), pathFile, ui, summary, threads, extras, out, err, language)
+                 : ConvertAptFile(FromUtf8(input), pathFile, ui, &summary, threads);
   } catch (const FileError& e) {
     Say(err, input + ": " + e.what());
     result = kConversionFailed;
@@ -208,7 +209,8 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                                        std::chars_format::fixed, 3);
     Say(err, Text(language, Msg::kSummary,
                   {Utf8(pathFile), std::to_string(summary.points), std::to_string(summary.rapidPoints),
-                   std::to_string(summary.toolNumber), std::to_string(summary.spindleSpeed), std::string_view(secondsText, written.ptr)}));
+                   std::to_string(summary.toolNumber), std::to_string(summary.spindleSpeed),
+                   std::string_view(secondsText, written.ptr)}));
   }
   const int staged = stage ? Stage(folder, part, tool, holder, summary.toolNumber, quiet, err, language) : 0;
   return staged != 0 ? staged : result;

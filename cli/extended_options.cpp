@@ -57,7 +57,8 @@ void FillSummary(ConversionSummary& summary, const ToolpathOperation& op) {
 void WarnAboutLostMotion(const extended::PassedOverLog& log, std::FILE* err, Language language) {
   for (const extended::PassedOverEntry& e : log.entries()) {
     if (e.how == "passed over" && extended::ClassifyWord(e.word) != extended::WordKind::kMotion) continue;
-    std::string line = "kelvo-convert: " + Text(language, Msg::kLostMotion, {std::to_string(e.lines.front()), e.word, e.how});
+    std::string line =
+        "kelvo-convert: " + Text(language, Msg::kLostMotion, {std::to_string(e.lines.front()), e.word, e.how});
     if (e.count > 1) line += Text(language, Msg::kStatements, {std::to_string(e.count)});
     WriteText(err, line + "\n");
   }

@@ -89,7 +89,8 @@ TEST(ConvertExtras, MissingInputFailsAsTheDefaultConversionDoes) {
   for (const char* dialect : {"default", "extended"}) {
     SCOPED_TRACE(dialect);
     const Conversion r =
-        RunCliIn(Language::kJapanese, {U8(dir / "missing.apt"), "--dialect", dialect, "--report", "-o", U8(dir / "out.path")});
+        RunCliIn(Language::kJapanese,
+                 {U8(dir / "missing.apt"), "--dialect", dialect, "--report", "-o", U8(dir / "out.path")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " +
                          kMsgPathGenerationFailed + "\n");
