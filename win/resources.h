@@ -17,6 +17,8 @@ namespace win {
 HRSRC FindLocalizedResource(HMODULE module, const wchar_t* name, const wchar_t* type);
 
 // String `id` of the module's string table, chosen as above; empty when missing.
+// The language is chosen per block of 16 strings (the unit the resources
+// store them in), so every language should carry every string.
 std::wstring LoadLocalizedString(HMODULE module, UINT id);
 // The same from the running executable.
 std::wstring LoadLocalizedString(UINT id);
