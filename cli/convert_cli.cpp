@@ -70,7 +70,9 @@ void PrintUsage(std::FILE* f, Language language) {
     }
     help += "\n";
   }
-  help += "\n" + text(Msg::kHelpExitStatus) + "\n";
+  help += '\n';
+  help += text(Msg::kHelpExitStatus);
+  help += '\n';
   WriteText(f, help);
 }
 
