@@ -21,6 +21,9 @@ inline constexpr const wchar_t* kDialogCaption = L"Torvix APT Import for VANTREL
 
 // Where the build put Kelvo.exe.
 std::wstring KelvoExecutablePath();
+// A path given as a Unix path by the build, as Wine reaches it (Z:\...);
+// other paths stay as they are.
+std::wstring WindowsPath(std::wstring path);
 
 // Polls `done` until it is true; false when `seconds` passed first. For
 // waiting on another process, never as a measure of speed.
@@ -31,6 +34,8 @@ class KelvoProcess {
  public:
   // `arguments` follow the quoted program name as they are.
   explicit KelvoProcess(const std::wstring& arguments = L"");
+  // Starts a whole command line, as the shell does for a file's verb.
+  static KelvoProcess FromCommandLine(std::wstring commandLine) { return KelvoProcess(nullptr, std::move(commandLine)); }
   ~KelvoProcess();
   KelvoProcess(const KelvoProcess&) = delete;
   KelvoProcess& operator=(const KelvoProcess&) = delete;
@@ -51,6 +56,8 @@ class KelvoProcess {
   void Settle() const;
 
  private:
+  KelvoProcess(const wchar_t* program, std::wstring commandLine);
+
   win::UniqueHandleKernel m_process;
   DWORD m_nProcessId = 0;
   HWND m_hDialog = nullptr;
@@ -74,6 +81,8 @@ void MoveMouse(POINT screen);
 void Click(POINT screen);
 // Clicks the middle of a control or window.
 void Click(HWND hWnd);
+// Clicks with the right button, which asks for a context menu.
+void RightClick(POINT screen);
 // Presses and releases one key; with `ctrl` or `shift` held.
 void Press(WORD vk, bool ctrl = false, bool shift = false);
 // Types text as Unicode keystrokes into whatever has the focus.
