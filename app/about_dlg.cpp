@@ -49,7 +49,7 @@ bool CAboutDlg::OnInitDialog() {
 
 void ShowKelvoContextMenu(HWND hOwner, LPARAM screenPos) {
   POINT at{GET_X_LPARAM(screenPos), GET_Y_LPARAM(screenPos)};
-  if (screenPos == -1) {
+  if (at.x == -1 && at.y == -1) {
     at = POINT{0, 0};
     ::ClientToScreen(hOwner, &at);
   }

@@ -15,6 +15,6 @@ class CAboutDlg : public win::Dialog {
 };
 
 // Shows the import dialog's context menu at screenPos, WM_CONTEXTMENU's
-// lParam (-1 when the keyboard asked for it: then at the window's corner),
-// and opens the About box when its item is chosen.
+// lParam (both coordinates -1 when the keyboard asked for it: then at the
+// window's corner), and opens the About box when its item is chosen.
 void ShowKelvoContextMenu(HWND hOwner, LPARAM screenPos);
