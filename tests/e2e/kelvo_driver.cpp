@@ -140,14 +140,15 @@ bool WaitUntil(const std::function<bool()>& done, double seconds) {
 }
 
 KelvoProcess::KelvoProcess(const std::wstring& arguments)
-    : KelvoProcess(KelvoExecutablePath().c_str(), L"\"" + KelvoExecutablePath() + L"\"" +
-                                                      (arguments.empty() ? L"" : L" " + arguments)) {}
+    : KelvoProcess(KelvoExecutablePath(),
+                   L"\"" + KelvoExecutablePath() + L"\"" + (arguments.empty() ? L"" : L" " + arguments)) {}
 
-KelvoProcess::KelvoProcess(const wchar_t* program, std::wstring commandLine) {
+KelvoProcess::KelvoProcess(const std::wstring& program, std::wstring commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  if (::CreateProcessW(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                       nullptr, nullptr, &startup, &info)) {
     m_process.reset(info.hProcess);
     m_nProcessId = info.dwProcessId;
     ::CloseHandle(info.hThread);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "win/unique_handle.h"
@@ -35,7 +36,7 @@ class KelvoProcess {
   // `arguments` follow the quoted program name as they are.
   explicit KelvoProcess(const std::wstring& arguments = L"");
   // Starts a whole command line, as the shell does for a file's verb.
-  static KelvoProcess FromCommandLine(std::wstring commandLine) { return KelvoProcess(nullptr, std::move(commandLine)); }
+  static KelvoProcess FromCommandLine(std::wstring commandLine) { return KelvoProcess(L"", std::move(commandLine)); }
   ~KelvoProcess();
   KelvoProcess(const KelvoProcess&) = delete;
   KelvoProcess& operator=(const KelvoProcess&) = delete;
@@ -56,7 +57,8 @@ class KelvoProcess {
   void Settle() const;
 
  private:
-  KelvoProcess(const wchar_t* program, std::wstring commandLine);
+  // An empty program: the command line's first word names it.
+  KelvoProcess(const std::wstring& program, std::wstring commandLine);
 
   win::UniqueHandleKernel m_process;
   DWORD m_nProcessId = 0;
