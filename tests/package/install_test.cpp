@@ -151,6 +151,7 @@ TEST_F(Installer, InstallsUpgradesOpensAptFilesAndUninstallsCleanly) {
   }
   EXPECT_EQ(ReadFile(m_installDir / L"Kelvo.exe"), ReadFile(WindowsPath(L"" KELVO_STAGED_EXE)));
   EXPECT_EQ(FileVersion(m_installDir / L"Kelvo.exe"), L"" KELVO_VERSION);
+  EXPECT_EQ(FileVersion(m_installDir / L"kelvo-convert.exe"), L"" KELVO_VERSION);
   const auto shortcut = std::find_if(m_shortcutPlaces.begin(), m_shortcutPlaces.end(),
                                      [](const fs::path& lnk) { return fs::exists(lnk); });
   ASSERT_NE(shortcut, m_shortcutPlaces.end()) << "no Kelvo.lnk in the Start menu";
