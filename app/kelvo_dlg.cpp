@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/about_dlg.h"
 #include "app/resource.h"
 #include "staging/import_folder.h"
 #include "job/conversion_job.h"
@@ -55,6 +56,9 @@ LRESULT CKelvoDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_QUERYDRAGICON:
       return reinterpret_cast<LRESULT>(OnQueryDragIcon());
+    case WM_CONTEXTMENU:
+      ShowKelvoContextMenu(GetSafeHwnd(), lParam);
+      return 0;
     default:
       return CxDialog::WindowProc(msg, wParam, lParam);
   }

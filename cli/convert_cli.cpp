@@ -16,10 +16,6 @@
 #include "job/messages.h"
 #include "staging/import_folder.h"
 
-#ifndef KELVO_VERSION
-#define KELVO_VERSION "0.0.0.0"
-#endif
-
 namespace kelvo::cli {
 namespace {
 

@@ -18,10 +18,6 @@
 #include "extended/report.h"
 #include "extended/save_text.h"
 
-#ifndef KELVO_VERSION
-#define KELVO_VERSION "0.0.0.0"
-#endif
-
 namespace kelvo {
 namespace {
 

@@ -100,5 +100,22 @@ TEST_F(KelvoEnglish, DialogMatchesTheJapaneseOneControlForControl) {
   EXPECT_TRUE(japanese == english);
 }
 
+// The About box follows the interface language.
+TEST_F(KelvoEnglish, AboutBoxSpeaksEnglish) {
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const AboutBoxView about = OpenAboutBox(kelvo, dialog);
+  ASSERT_NE(about.hWnd, nullptr);
+  EXPECT_EQ(about.caption, L"About Kelvo");
+  EXPECT_EQ(about.version, L"Kelvo version " KELVO_VERSION);
+  EXPECT_EQ(about.buildDate, L"Built: " KELVO_BUILD_DATE);
+  EXPECT_EQ(about.folder, kHostImportFolder);
+  person::Click(::GetDlgItem(about.hWnd, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(about.hWnd); })) << "the About box stayed";
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(kelvo.WaitForExit());
+}
+
 }  // namespace
 }  // namespace kelvo::e2e
