@@ -155,7 +155,7 @@ int ConvertWithExtras(const std::filesystem::path& input, const std::filesystem:
   extended::ExtendedReading reading;
   {
     WaitCursorScope waitCursor(ui);
-    reading = extended::ReadExtendedApt(*text, {extras.chordTolerance});
+    reading = extended::ReadExtendedApt(*text, {extras.chordTolerance, extras.onlyTool});
     text.reset();
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     if (!WritePathFile(reading.op, pathFile, threads)) return kConversionFailed;

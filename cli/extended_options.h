@@ -4,6 +4,8 @@
 // none of them given, a conversion is exactly the default one.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +22,7 @@ struct Extras {
   bool extendedDialect = false;
   double chordTolerance = 0.01;  // mm
   bool chordToleranceGiven = false;
+  std::optional<std::int32_t> onlyTool;  // convert only this tool's motion
   std::string preview;  // SVG file to write, UTF-8
 
   bool Any() const { return report != Report::kNone || extendedDialect || !preview.empty(); }

@@ -19,11 +19,12 @@ bool Contains(const auto& words, std::string_view word) {
 }
 
 // Statement words are letters, digits, '-' and '_', in one or two parts
-// ("TOOL PATH").
+// ("TOOL PATH"), in the case the file writes them.
 bool IsStatementWord(std::string_view word) {
   if (word.empty() || std::count(word.begin(), word.end(), ' ') > 1) return false;
   return std::all_of(word.begin(), word.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ' ';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == ' ';
   });
 }
 
@@ -35,8 +36,10 @@ WordKind ClassifyWord(std::string_view word) {
   if (blank != std::string_view::npos) {
     return std::min(ClassifyWord(word.substr(0, blank)), ClassifyWord(word.substr(blank + 1)));
   }
-  if (Contains(kMotionWords, word)) return WordKind::kMotion;
-  if (Contains(kStateWords, word)) return WordKind::kMachineState;
+  std::string upper(word);
+  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  if (Contains(kMotionWords, upper)) return WordKind::kMotion;
+  if (Contains(kStateWords, upper)) return WordKind::kMachineState;
   return WordKind::kOther;
 }
 

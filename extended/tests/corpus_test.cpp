@@ -25,7 +25,7 @@ struct CorpusCase {
 // Default point counts are the files' GOTO statements; the extended reading
 // adds the points of arcs and splines.
 const CorpusCase kCorpus[] = {
-    {"creo_bohren_1.ncl.8", 4, 4, 0, 0, false, 1},
+    {"creo_bohren_1.ncl.8", 4, 26, 0, 0, false, 1},
     {"creo_schruppen_1.ncl.1", 5590, 7484, 419, 0, false, 1},
     {"ncl_pmill_test1_4.as", 3716, 3716, 0, 0, false, 1},
     {"nx_3_PAZ_125_N2.cls", 640, 7720, 300, 0, false, 1},
@@ -68,7 +68,7 @@ TEST_P(Corpus, ReadsEveryMotionStatement) {
   EXPECT_EQ(plain.op.points.size(), c.defaultPoints);
   EXPECT_EQ(Statements(*text, "GOTO"), c.defaultPoints);
 
-  const ExtendedReading r = ReadExtendedApt(*text, {kTolerance});
+  const ExtendedReading r = ReadExtendedApt(*text, {kTolerance, std::nullopt});
   EXPECT_EQ(r.op.points.size(), c.extendedPoints);
   EXPECT_EQ(r.arcs.size(), c.arcs);
   EXPECT_EQ(Statements(*text, "CIRCLE"), c.arcs);
@@ -88,7 +88,7 @@ TEST_P(Corpus, ArcsLandOnTheirGotoWithinTheTolerance) {
   if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
   const CorpusCase& c = GetParam();
   const std::string text = *LoadAptText(dir / c.file);
-  const ExtendedReading r = ReadExtendedApt(text, {kTolerance});
+  const ExtendedReading r = ReadExtendedApt(text, {kTolerance, std::nullopt});
   for (const ArcRecord& arc : r.arcs) {
     SCOPED_TRACE("CIRCLE at line " + std::to_string(arc.line));
     const Vec3 start = At(r.op.points[arc.first - 1]), end = At(r.op.points[arc.end]);
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, Corpus, testing::ValuesIn(kCorpus), [](const a
 TEST(CorpusHelix, RampsAtThreeDegrees) {
   const std::filesystem::path dir = test::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
-  const ExtendedReading r = ReadExtendedApt(*LoadAptText(dir / "nx_inch_APT_Project2.txt"), {kTolerance});
+  const ExtendedReading r = ReadExtendedApt(*LoadAptText(dir / "nx_inch_APT_Project2.txt"), {kTolerance, std::nullopt});
   std::size_t helices = 0;
   for (const ArcRecord& arc : r.arcs) {
     if (arc.turns == 0) continue;

@@ -1,0 +1,118 @@
+#include "extended/cycle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "extended/statements.h"
+
+namespace kelvo::extended {
+namespace {
+
+std::optional<CycleKind> KindOf(std::string_view form) {
+  if (IsWord(form, "DRILL")) return CycleKind::kDrill;
+  if (IsWord(form, "DEEP") || IsWord(form, "DEEP2")) return CycleKind::kDeep;
+  if (IsWord(form, "BRKCHP")) return CycleKind::kChipBreak;
+  if (IsWord(form, "TAP") || IsWord(form, "BORE") || IsWord(form, "REAM")) return CycleKind::kFeedOut;
+  return std::nullopt;
+}
+
+constexpr int kMaxPecks = 10000;
+
+CycleStatement Unknown(std::string error) { return {CycleStatement::Kind::kUnknown, {}, std::move(error)}; }
+
+}  // namespace
+
+std::optional<FeedUnit> FeedUnitOf(std::string_view arg) {
+  if (IsWord(arg, "IPM")) return FeedUnit::kIpm;
+  if (IsWord(arg, "MMPM")) return FeedUnit::kMmpm;
+  if (IsWord(arg, "IPR")) return FeedUnit::kIpr;
+  if (IsWord(arg, "MMPR")) return FeedUnit::kMmpr;
+  return std::nullopt;
+}
+
+// <cycle> = form { number | keyword number | feed-unit number }
+// where the numbers without a keyword are depth, clearance, retract in turn.
+CycleStatement ParseCycle(const std::vector<std::string>& args) {
+  if (args.empty()) return Unknown("no form");
+  if (args.size() == 1 && (IsWord(args[0], "OFF") || IsWord(args[0], "NOMORE"))) return {CycleStatement::Kind::kOff, {}, {}};
+  if (args.size() == 1 && IsWord(args[0], "ON")) return {CycleStatement::Kind::kOn, {}, {}};
+  const auto kind = KindOf(args[0]);
+  if (!kind) return Unknown("unknown form " + args[0]);
+  CycleStatement c{CycleStatement::Kind::kStart, {}, {}};
+  c.spec.kind = *kind;
+  bool depthGiven = false;
+  std::size_t positional = 0;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (const auto v = NumberValue(a)) {
+      if (positional == 0) c.spec.depth = *v, depthGiven = true;
+      else if (positional == 1) c.spec.clearance = *v;
+      else if (positional == 2) c.spec.retract = *v;
+      else return Unknown("more values than depth, clearance and retract");
+      ++positional;
+      continue;
+    }
+    std::optional<double> value;
+    if (i + 1 < args.size()) value = NumberValue(args[i + 1]);
+    if (IsWord(a, "DWELL")) {  // a pause: no motion
+      i += value ? 1 : 0;
+      continue;
+    }
+    if (!value) return Unknown(a + " without a value");
+    ++i;
+    if (const auto unit = FeedUnitOf(a)) c.spec.feed = GivenFeed{*value, *unit};
+    else if (IsWord(a, "FEDTO") || IsWord(a, "DEPTH")) c.spec.depth = *value, depthGiven = true;
+    else if (IsWord(a, "RAPTO") || IsWord(a, "CLEAR")) c.spec.clearance = *value;
+    else if (IsWord(a, "RTRCTO")) c.spec.retract = *value;
+    else if (IsWord(a, "1STPECK")) c.spec.firstPeck = *value;
+    else if (IsWord(a, "SUBPECK")) c.spec.peck = *value;
+    else if (IsWord(a, "STEP")) c.spec.firstPeck = c.spec.peck = *value;
+    else return Unknown("unknown word " + a);
+  }
+  if (!depthGiven) return Unknown("no depth");
+  if (c.spec.firstPeck == 0) c.spec.firstPeck = c.spec.peck;
+  if (c.spec.peck == 0) c.spec.peck = c.spec.firstPeck;
+  const bool pecks = c.spec.kind == CycleKind::kDeep || c.spec.kind == CycleKind::kChipBreak;
+  if (pecks && !(c.spec.peck > 0)) return Unknown("no peck");
+  if (!pecks && c.spec.peck != 0) return Unknown("pecks in a cycle that does not peck");
+  if (c.spec.peck < 0 || c.spec.firstPeck < 0) return Unknown("negative peck");
+  if (pecks && std::fabs(c.spec.depth) / std::min(c.spec.firstPeck, c.spec.peck) > kMaxPecks) {
+    return Unknown("more than " + std::to_string(kMaxPecks) + " pecks");
+  }
+  return c;
+}
+
+std::vector<HoleMove> HoleMoves(const CycleSpec& spec, Vec3 hole, Vec3 axis) {
+  const auto at = [&](double height) { return hole + height * axis; };  // height above the hole's top
+  const double clearance = spec.clearance, retract = spec.retract.value_or(clearance);
+  const double bottom = -spec.depth;
+  std::vector<HoleMove> moves;
+  moves.push_back({at(retract), true});
+  if (retract != clearance) moves.push_back({at(clearance), true});
+  if (spec.kind == CycleKind::kDrill || spec.kind == CycleKind::kFeedOut) {
+    moves.push_back({at(bottom), false});
+    if (spec.kind == CycleKind::kFeedOut) moves.push_back({at(clearance), false});
+  } else {
+    double reached = 0;  // depth below the top
+    double step = spec.firstPeck;
+    while (true) {
+      const double target = std::min(spec.depth, reached + step);
+      moves.push_back({at(-target), false});
+      reached = target;
+      // A peck that cannot make headway would never reach the depth.
+      if (reached >= spec.depth || !(step > 0)) break;
+      const double backOff = std::min(-reached + kPeckBackOff, clearance);
+      if (spec.kind == CycleKind::kDeep) {
+        moves.push_back({at(clearance), true});
+        moves.push_back({at(backOff), true});
+      } else {
+        moves.push_back({at(backOff), true});
+      }
+      step = spec.peck;
+    }
+  }
+  moves.push_back({at(retract), true});
+  return moves;
+}
+
+}  // namespace kelvo::extended
