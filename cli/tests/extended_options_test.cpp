@@ -55,10 +55,11 @@ TEST(ConvertExtras, ExtendedDialectWritesThePointsOfArcsAndSplines) {
 
 TEST(ConvertExtras, ExtendedDialectNamesMotionItCannotFollow) {
   test::TempDir dir;
-  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\nCYCLE/DRILL,5\nGOTO/4,5,6\nCYCLE/OFF\nCIRCLE/0,0,0,0,0,1\nMSYS/0,0,0\n");
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\nCYCLE/MILL,5\nGOTO/4,5,6\nCYCLE/OFF\nCIRCLE/0,0,0,0,0,1\nMSYS/0,0,0\n");
   const Conversion r = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "out.path"), "-q"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.err, "kelvo-convert: line 2: CYCLE passed over (2 statements)\n"
+  EXPECT_EQ(r.err, "kelvo-convert: line 2: CYCLE not read: unknown form MILL\n"
+                   "kelvo-convert: line 3: GOTO not converted: a hole of the CYCLE on line 2, not read\n"
                    "kelvo-convert: line 5: CIRCLE not used: no GOTO after it\n");
 }
 
