@@ -86,6 +86,8 @@ const char* const kExtrasHelp =
     "                     known only by FEDRAT/IPM); the path file's format is the same\n"
     "  --chord-tol MM     how far points on arcs and splines may stray from them with\n"
     "                     --dialect extended (default 0.01)\n"
+    "  --only-tool N      with --dialect extended: convert only the motion made with\n"
+    "                     tool N loaded, and name tool N in the path file\n"
     "  --preview FILE.svg  also draw the toolpath: views from the top, the front, the\n"
     "                     right and an isometric one\n";
 
@@ -124,6 +126,14 @@ bool TakeExtraOption(const std::vector<std::string>& args, std::size_t& i, Extra
     }
     return true;
   }
+  if (TakeValue(args, i, "--only-tool", value, missing)) {
+    std::int32_t tool = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), tool);
+    if (missing) error = "option --only-tool needs a tool number";
+    else if (ec != std::errc() || end != value.data() + value.size()) error = "bad tool number " + value;
+    else extras.onlyTool = tool;
+    return true;
+  }
   if (TakeValue(args, i, "--preview", value, missing)) {
     if (missing) error = "option --preview needs a file name";
     else extras.preview = value;
@@ -134,6 +144,7 @@ bool TakeExtraOption(const std::vector<std::string>& args, std::size_t& i, Extra
 
 std::string CheckExtras(const Extras& extras) {
   if (extras.chordToleranceGiven && !extras.extendedDialect) return "--chord-tol needs --dialect extended";
+  if (extras.onlyTool && !extras.extendedDialect) return "--only-tool needs --dialect extended";
   return {};
 }
 
@@ -152,16 +163,20 @@ int ConvertWithExtras(const std::filesystem::path& input, const std::filesystem:
     const extended::DefaultReading reading = extended::ReadAsDefault(*text);
     return Finish(reading.op, extended::MakeReport(reading, Utf8(input)), input, extras, out, err);
   }
+  const extended::ExtendedOptions options{extras.chordTolerance, extras.onlyTool};
   extended::ExtendedReading reading;
   {
     WaitCursorScope waitCursor(ui);
-    reading = extended::ReadExtendedApt(*text, {extras.chordTolerance, extras.onlyTool});
+    reading = extended::ReadExtendedApt(*text, options);
     text.reset();
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     if (!WritePathFile(reading.op, pathFile, threads)) return kConversionFailed;
   }
   FillSummary(summary, reading.op);
   WarnAboutLostMotion(reading.passedOver, err);
+  if (const std::string tools = extended::SeveralToolsWarning(reading, options); !tools.empty()) {
+    std::fprintf(err, "kelvo-convert: %s\n", tools.c_str());
+  }
   return Finish(reading.op, extended::MakeReport(reading, Utf8(input)), input, extras, out, err);
 }
 

@@ -63,6 +63,35 @@ TEST(ConvertExtras, ExtendedDialectNamesMotionItCannotFollow) {
                    "kelvo-convert: line 5: CIRCLE not used: no GOTO after it\n");
 }
 
+// Several tools: all converted with a warning naming each, or one on request.
+TEST(ConvertExtras, OnlyToolConvertsTheMotionOfOneTool) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt",
+                   "LOAD/TOOL,16\nGOTO/1,0,0\nLOAD/TOOL,8\nGOTO/0,0,10\n"
+                   "CYCLE/DRILL,FEDTO,5,RAPTO,2,MMPM,120\nGOTO/0,0,0\nCYCLE/OFF\n");
+  const Conversion all = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "all.path"), "-q"});
+  EXPECT_EQ(all.code, 0);
+  EXPECT_EQ(all.err,
+            "kelvo-convert: several tools: 16 from line 1, 8 from line 3; all their motion is converted under tool 8 "
+            "(the path file names one tool)\n");
+  const Conversion one =
+      Convert({U8(dir / "in.apt"), "--dialect", "extended", "--only-tool", "8", "-o", U8(dir / "one.path"), "-q"});
+  EXPECT_EQ(one.code, 0);
+  EXPECT_EQ(one.err, "kelvo-convert: several tools: 16 from line 1, 8 from line 3; only the motion of tool 8 is converted\n");
+  const std::string path = test::ReadBytes(dir / "one.path");
+  EXPECT_TRUE(path.starts_with("!StartHeader!\r\nop_id:1\r\nToolNumber:8\r\n")) << path;
+  // The hole: down to the clearance as a rapid, in at the cycle's feed, out as a rapid.
+  EXPECT_NE(path.find("L:0.000000,0.000000,10.000000,0.000000,0.000000,0.000000,200.000000\r\n"
+                      "R:0.000000,0.000000,2.000000,0.000000,0.000000,0.000000,200.000000\r\n"
+                      "L:0.000000,0.000000,-5.000000,0.000000,0.000000,0.000000,1.999200\r\n"
+                      "R:0.000000,0.000000,2.000000,0.000000,0.000000,0.000000,200.000000\r\n"),
+            std::string::npos)
+      << path;
+  EXPECT_EQ(path.find("1.000000,0.000000,0.000000"), std::string::npos);
+  EXPECT_EQ(Convert({U8(dir / "in.apt"), "--only-tool", "8", "-o", U8(dir / "x.path")}).code, 2);
+  EXPECT_EQ(Convert({U8(dir / "in.apt"), "--dialect", "extended", "--only-tool", "x8", "-o", U8(dir / "x.path")}).code, 2);
+}
+
 TEST(ConvertExtras, PreviewIsAPictureOfTheToolpath) {
   test::TempDir dir;
   const Conversion r = Convert({U8(kExample), "-o", U8(dir / "out.path"), "--dialect", "extended", "--preview",
