@@ -121,6 +121,36 @@ TEST_P(Corpus, ArcsLandOnTheirGotoWithinTheTolerance) {
   }
 }
 
+// Where an arc joins the move before or after it along its tangent, the tool
+// goes on the same way: it does not turn back on itself. This is what settles
+// which way each CIRCLE form turns.
+TEST_P(Corpus, ArcsGoOnAlongTheMovesTheyJoin) {
+  const std::filesystem::path dir = test::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  const ExtendedReading r = ReadExtendedApt(*LoadAptText(dir / GetParam().file), {kTolerance, std::nullopt});
+  std::size_t joins = 0;
+  const auto check = [&](const ArcRecord& arc, Vec3 on, Vec3 move, const char* where) {
+    const Vec3 radial = on - arc.centre - Dot(on - arc.centre, arc.axis) * arc.axis;
+    const Vec3 tangent = Cross(arc.axis, radial);
+    if (!(Length(move) > 1e-6) || !(Length(tangent) > 1e-6)) return;
+    const double cosine = Dot(Unit(move), Unit(tangent));
+    if (std::fabs(cosine) < 0.99) return;  // a corner, not a tangent join
+    ++joins;
+    EXPECT_GT(cosine, 0) << where << " of the CIRCLE at line " << arc.line;
+  };
+  for (const ArcRecord& arc : r.arcs) {
+    if (arc.first >= 2) {
+      const Vec3 start = At(r.op.points[arc.first - 1]);
+      check(arc, start, start - At(r.op.points[arc.first - 2]), "start");
+    }
+    if (arc.end + 1 < r.op.points.size()) {
+      const Vec3 end = At(r.op.points[arc.end]);
+      check(arc, end, At(r.op.points[arc.end + 1]) - end, "end");
+    }
+  }
+  if (!r.arcs.empty()) EXPECT_GT(joins, 10u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, Corpus, testing::ValuesIn(kCorpus), [](const auto& param) {
   std::string name = param.param.file;
   name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }),
@@ -145,6 +175,24 @@ TEST(CorpusHelix, RampsAtThreeDegrees) {
     EXPECT_NEAR(std::asin(drop / length) * 180 / 3.14159265358979, 3.0, 0.01) << "line " << arc.line;
   }
   EXPECT_EQ(helices, 2u);
+}
+
+// Creo's pecking cycle: both holes 3.5 deep below their GOTO, in steps of 1,
+// fed at 50 mm/min, and nothing fed between them.
+TEST(CorpusCycle, CreoHolesArePeckedToTheirDepth) {
+  const std::filesystem::path dir = test::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  const ExtendedReading r = ReadExtendedApt(*LoadAptText(dir / "creo_bohren_1.ncl.8"), {kTolerance, std::nullopt});
+  EXPECT_EQ(r.holes, 2u);
+  std::vector<double> depths;
+  for (std::size_t i = 1; i < r.op.points.size(); ++i) {
+    const ToolpathPoint &p = r.op.points[i], &before = r.op.points[i - 1];
+    if (p.feedMove == 0) continue;
+    EXPECT_EQ(p.x, before.x) << i;
+    EXPECT_NEAR(p.feed, 50 * 0.01666, 1e-9) << i;
+    depths.push_back(p.z);
+  }
+  EXPECT_EQ(depths, (std::vector<double>{-0.5, -1.5, -2.5, -3.0, -0.5, -1.5, -2.5, -3.0}));
 }
 
 }  // namespace
