@@ -252,5 +252,23 @@ TEST(ExtendedReader, BundledExampleReadsCompletely) {
   EXPECT_EQ(r.op.points[0].z, 80);
 }
 
+// The second example: hole cycles, drive geometry, direction words, feed per
+// revolution and two tools, all read.
+TEST(ExtendedReader, CamPatternsExampleReadsCompletely) {
+  const std::string text = test::ReadBytes(std::filesystem::path(KELVO_SOURCE_DIR) / "examples" / "cam-patterns.apt");
+  const ExtendedReading r = ReadExtendedApt(text);
+  EXPECT_TRUE(r.passedOver.entries().empty());
+  EXPECT_EQ(r.arcs.size(), 2u);
+  EXPECT_EQ(r.drives, 1u);
+  EXPECT_EQ(r.holes, 4u);
+  ASSERT_EQ(r.tools.size(), 2u);
+  EXPECT_EQ(r.tools[1].number, 8);
+  EXPECT_EQ(r.op.ToolNumber, 8);
+  EXPECT_NEAR(r.op.points[3].feed, 0.05 * 6000 / 60, 1e-9);  // on the first circle
+  const ToolpathPoint& deepest = r.op.points[r.op.points.size() - 3];
+  EXPECT_EQ(deepest.z, -12);
+  EXPECT_NEAR(deepest.feed, 250 * 0.01666, 1e-9);
+}
+
 }  // namespace
 }  // namespace kelvo::extended
