@@ -16,7 +16,7 @@ std::optional<CycleKind> KindOf(std::string_view form) {
   return std::nullopt;
 }
 
-constexpr int kMaxPecks = 10000;
+constexpr int kMaxPecks = 1000;  // a 0.1 mm peck in a 100 mm hole
 
 CycleStatement Unknown(std::string error) { return {CycleStatement::Kind::kUnknown, {}, std::move(error)}; }
 
@@ -45,6 +45,7 @@ CycleStatement ParseCycle(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (const auto v = NumberValue(a)) {
+      if (std::fabs(*v) > kMaxCoordinate) return Unknown("value out of range");
       if (positional == 0) c.spec.depth = *v, depthGiven = true;
       else if (positional == 1) c.spec.clearance = *v;
       else if (positional == 2) c.spec.retract = *v;
@@ -59,6 +60,7 @@ CycleStatement ParseCycle(const std::vector<std::string>& args) {
       continue;
     }
     if (!value) return Unknown(a + " without a value");
+    if (std::fabs(*value) > kMaxCoordinate) return Unknown("value out of range");
     ++i;
     if (const auto unit = FeedUnitOf(a)) c.spec.feed = GivenFeed{*value, *unit};
     else if (IsWord(a, "FEDTO") || IsWord(a, "DEPTH")) c.spec.depth = *value, depthGiven = true;

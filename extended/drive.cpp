@@ -45,8 +45,8 @@ std::optional<Curve> ParseCurve(std::string_view text, std::string& error) {
   std::vector<double> v;
   for (const std::string_view f : fields) {
     const auto value = NumberValue(Trim(f));
-    if (!value) {
-      error = std::string(word) + " with a value that is not a number";
+    if (!value || std::fabs(*value) > kMaxCoordinate) {
+      error = std::string(word) + (value ? " with a value out of range" : " with a value that is not a number");
       return std::nullopt;
     }
     v.push_back(*value);

@@ -18,7 +18,6 @@ namespace {
 constexpr double kInch = 25.4;
 constexpr double kInchFeedFactor = 0.42333;   // in/min -> mm/s, as the default reader converts
 constexpr double kMetricFeedFactor = 0.01666;  // mm/min -> mm/s
-constexpr double kMaxCoordinate = 1e9;         // file units; a kilometre-sized cell is far beyond any robot's reach
 constexpr unsigned kMaxTurns = 1000;
 constexpr double kOnCurve = 0.01;  // mm the tool may stand off a drive curve: files round to 4 decimals
 
@@ -465,6 +464,7 @@ class Reader {
   void Indir(const Statement& s) {
     const auto v = AllNumbers(s);
     if (!v || v->size() != 3) return Log(s, "not read: not 3 values");
+    if (!InRange(v->data(), 3)) return Log(s, "not read: value out of range");
     Vec3 d{(*v)[0], (*v)[1], (*v)[2]};
     if (s.word == "INDIRP") {
       if (!position_) return Log(s, "not read: no position before it");

@@ -53,6 +53,10 @@ class StatementReader {
   bool commentContinues_ = false;  // the last line's comment ended in "$"
 };
 
+// Lengths beyond this (file units) are refused: a kilometre-sized cell is far
+// beyond any robot's reach, and no arithmetic on them overflows.
+inline constexpr double kMaxCoordinate = 1e9;
+
 // The value of an argument that is a number and nothing else ("25.", "-1e-3",
 // "+4"); nothing for words, empty fields and values beyond the double range.
 std::optional<double> NumberValue(std::string_view arg);

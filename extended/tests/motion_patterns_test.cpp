@@ -162,7 +162,8 @@ TEST(CannedCycles, UnknownFormsAreReportedWithTheirHoles) {
       {"CYCLE/DRILL,FEDTO,5,ORIENT,90\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: unknown word ORIENT"},
       {"CYCLE/DEEP,FEDTO,5\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: no peck"},
       {"CYCLE/DRILL,RAPTO,5\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: no depth"},
-      {"CYCLE/DEEP,FEDTO,1e9,STEP,0.001\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: more than 10000 pecks"},
+      {"CYCLE/DEEP,FEDTO,100,STEP,0.01\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: more than 1000 pecks"},
+      {"CYCLE/DRILL,FEDTO,1e300\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: value out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -333,6 +334,8 @@ TEST(DriveGeometry, SaysWhyItCannotFollow) {
       {"GOTO/0,0,0\nGOTO/10,0,0\nGORGT/(LINE/10,0,0,10,5,0),ON,(LINE/0,20,0,5,20,0)\n",
        "not followed: the line does not meet the check line"},
       {"GOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1)\n", "not followed: not of the form (curve),ON,(curve)"},
+      {"GOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1e300),ON,(LINE/0,0,0,0,1,0)\n",
+       "not followed: CIRCLE with a value out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
