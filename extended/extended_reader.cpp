@@ -154,9 +154,8 @@ class Reader {
   };
 
   struct ActiveCycle {
-    CycleSpec spec;
+    CycleSpec spec;              // mm
     std::optional<double> feed;  // mm/s, when the cycle gives its own
-    std::size_t line;
   };
 
   struct PendingSpline {
@@ -171,8 +170,13 @@ class Reader {
   // The motion of a tool other than the one asked for is followed but not converted.
   bool Converting() const { return !onlyTool_ || (tool_ && *tool_ == *onlyTool_); }
 
-  void MakePoint(Vec3 p, const double* axis, bool rapid = false, std::optional<double> feed = std::nullopt) {
+  // A GOTO's axis, unless it is all zeros.
+  void TakeAxis(const double* axis) {
     if (axis && (axis[0] != 0.0 || axis[1] != 0.0 || axis[2] != 0.0)) toolAxis_ = {axis[0], axis[1], axis[2]};
+  }
+
+  void MakePoint(Vec3 p, const double* axis, bool rapid = false, std::optional<double> feed = std::nullopt) {
+    TakeAxis(axis);
     const bool rapidMove = rapid || rapidPending_;
     rapidPending_ = false;
     if (position_ && !(p == *position_)) direction_ = Unit(p - *position_);
@@ -434,7 +438,7 @@ class Reader {
     CycleSpec& spec = c.spec;
     for (double* length : {&spec.depth, &spec.clearance, &spec.firstPeck, &spec.peck}) *length *= scale_;
     if (spec.retract) *spec.retract *= scale_;
-    ActiveCycle active{spec, std::nullopt, s.line};
+    ActiveCycle active{spec, std::nullopt};
     if (spec.feed && !PerRevolution(spec.feed->unit)) {
       active.feed = FeedValue(spec.feed->value, spec.feed->unit);
     } else if (spec.feed) {
@@ -446,7 +450,7 @@ class Reader {
   }
 
   void Hole(Vec3 hole, const double* axis) {
-    if (axis && (axis[0] != 0.0 || axis[1] != 0.0 || axis[2] != 0.0)) toolAxis_ = {axis[0], axis[1], axis[2]};
+    TakeAxis(axis);
     rapidPending_ = false;
     const std::vector<HoleMove> moves = HoleMoves(cycle_->spec, hole, Unit(toolAxis_));
     std::size_t made = 0;
