@@ -34,7 +34,7 @@ std::optional<FeedUnit> FeedUnitOf(std::string_view arg) {
 // where the numbers without a keyword are depth, clearance, retract in turn.
 CycleStatement ParseCycle(const std::vector<std::string>& args) {
   if (args.empty()) return Unknown("no form");
-  if (args.size() == 1 && (IsWord(args[0], "OFF") || IsWord(args[0], "NOMORE"))) return {CycleStatement::Kind::kOff, {}, {}};
+  if (IsWord(args[0], "OFF") || IsWord(args[0], "NOMORE")) return {CycleStatement::Kind::kOff, {}, {}};
   if (args.size() == 1 && IsWord(args[0], "ON")) return {CycleStatement::Kind::kOn, {}, {}};
   const auto kind = KindOf(args[0]);
   if (!kind) return Unknown("unknown form " + args[0]);
