@@ -63,6 +63,21 @@ TEST(ConvertExtras, ExtendedDialectNamesMotionItCannotFollow) {
                    "kelvo-convert: line 5: CIRCLE not used: no GOTO after it\n");
 }
 
+// Text as real files write it: a byte-order mark, lone CRs, lower case; what
+// cannot be converted is named with its line.
+TEST(ConvertExtras, ExtendedDialectReadsRealTextAndNamesWhatItSkips) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "\xEF\xBB\xBFUNITS/INCH\rrapid\rgoto/1,2,3\rROTABL/90,CLW\rGOTO/P1\rGOTO/1e999,0,0\r");
+  const Conversion r = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "out.path"), "-q"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err,
+            "kelvo-convert: line 4: ROTABL not applied: the path file holds no table rotation\n"
+            "kelvo-convert: line 5: GOTO not read: names a point instead of giving numbers\n"
+            "kelvo-convert: line 6: GOTO not read: a value not finite or out of range\n");
+  EXPECT_TRUE(test::ReadBytes(dir / "out.path").ends_with(
+      "R:25.400000,50.800000,76.200000,0.000000,0.000000,0.000000,200.000000\r\n"));
+}
+
 // Several tools: all converted with a warning naming each, or one on request.
 TEST(ConvertExtras, OnlyToolConvertsTheMotionOfOneTool) {
   test::TempDir dir;
