@@ -220,7 +220,9 @@ Curve ScaledCurve(const Curve& curve, double scale) {
 }
 
 DrivePath FollowDrive(const DriveStatement& drive, Vec3 position, Vec3 direction, double onCurve) {
-  if (drive.drive.kind == Curve::Kind::kCircle) return AlongCircle(drive.drive, drive.check, position, direction, onCurve);
+  if (drive.drive.kind == Curve::Kind::kCircle) {
+    return AlongCircle(drive.drive, drive.check, position, direction, onCurve);
+  }
   return AlongLine(drive.drive, drive.check, position, direction, onCurve);
 }
 

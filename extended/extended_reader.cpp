@@ -266,7 +266,8 @@ class Reader {
     const Vec3 axis{v[3], v[4], v[5]};
     const double length = Length(axis);
     if (!(length > 1e-12)) return Log(s, "not read: no axis");
-    PendingArc arc{{Scaled(v.data()), ((clockwise ? -1.0 : 1.0) / length) * axis, turns}, std::nullopt, s.line, s.spelled};
+    PendingArc arc{
+        {Scaled(v.data()), ((clockwise ? -1.0 : 1.0) / length) * axis, turns}, std::nullopt, s.line, s.spelled};
     if (v.size() > 6) arc.radius = v[6] * scale_;
     arc_ = arc;
   }
@@ -279,7 +280,9 @@ class Reader {
     if (outcome == ArcOutcome::kDegenerate) {
       return out_.passedOver.Add(arc.word, "not used: start or end on its axis", arc.line);
     }
-    if (outcome == ArcOutcome::kCoarse) out_.passedOver.Add(arc.word, "linearised coarser than the tolerance", arc.line);
+    if (outcome == ArcOutcome::kCoarse) {
+      out_.passedOver.Add(arc.word, "linearised coarser than the tolerance", arc.line);
+    }
     ArcRecord record{arc.line, out_.op.points.size(), out_.op.points.size() + arcPoints_.size(),
                      arc.spec.centre, arc.spec.axis, arc.radius, arc.spec.turns};
     for (const Vec3& p : arcPoints_) MakePoint(p, nullptr);
@@ -585,7 +588,10 @@ std::string SeveralToolsWarning(const ExtendedReading& reading, const ExtendedOp
            (list.empty() ? std::string() : " (tools: " + list + ")") + ": no motion converted";
   }
   if (!several) return {};
-  if (options.onlyTool) return "several tools: " + list + "; only the motion of tool " + std::to_string(*options.onlyTool) + " is converted";
+  if (options.onlyTool) {
+    return "several tools: " + list + "; only the motion of tool " + std::to_string(*options.onlyTool) +
+           " is converted";
+  }
   return "several tools: " + list + "; all their motion is converted under tool " +
          std::to_string(reading.op.ToolNumber) + " (the path file names one tool)";
 }

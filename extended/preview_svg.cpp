@@ -270,7 +270,8 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
   sample(kMargin + 150, kRapidColour, " stroke-dasharray=\"4 3\"", "rapid moves");
   sample(kMargin + 300, kTickColour, "", "tool axis every " + std::to_string(tickEvery) + " points");
   svg += "<text x=\"" + Num(kMargin) + "\" y=\"" + Num(y + 22) + "\">" + std::to_string(op.points.size()) +
-         " points (" + std::to_string(op.points.size() - rapidCount) + " feed, " + std::to_string(rapidCount) + " rapid), " +
+         " points (" + std::to_string(op.points.size() - rapidCount) + " feed, " + std::to_string(rapidCount) +
+         " rapid), " +
          std::to_string(drawn.size()) + " drawn" +
          (leftOut > 0 ? ", " + std::to_string(leftOut) + " left out: not finite or beyond 1e9 mm" : std::string()) +
          "</text>\n";

@@ -67,7 +67,8 @@ TEST(ConvertExtras, ExtendedDialectNamesMotionItCannotFollow) {
 // cannot be converted is named with its line.
 TEST(ConvertExtras, ExtendedDialectReadsRealTextAndNamesWhatItSkips) {
   test::TempDir dir;
-  test::WriteBytes(dir / "in.apt", "\xEF\xBB\xBFUNITS/INCH\rrapid\rgoto/1,2,3\rROTABL/90,CLW\rGOTO/P1\rGOTO/1e999,0,0\r");
+  test::WriteBytes(dir / "in.apt",
+                   "\xEF\xBB\xBFUNITS/INCH\rrapid\rgoto/1,2,3\rROTABL/90,CLW\rGOTO/P1\rGOTO/1e999,0,0\r");
   const Conversion r = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "out.path"), "-q"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err,
@@ -92,7 +93,8 @@ TEST(ConvertExtras, OnlyToolConvertsTheMotionOfOneTool) {
   const Conversion one =
       Convert({U8(dir / "in.apt"), "--dialect", "extended", "--only-tool", "8", "-o", U8(dir / "one.path"), "-q"});
   EXPECT_EQ(one.code, 0);
-  EXPECT_EQ(one.err, "kelvo-convert: several tools: 16 from line 1, 8 from line 3; only the motion of tool 8 is converted\n");
+  EXPECT_EQ(one.err,
+            "kelvo-convert: several tools: 16 from line 1, 8 from line 3; only the motion of tool 8 is converted\n");
   const std::string path = test::ReadBytes(dir / "one.path");
   EXPECT_TRUE(path.starts_with("!StartHeader!\r\nop_id:1\r\nToolNumber:8\r\n")) << path;
   // The hole: down to the clearance as a rapid, in at the cycle's feed, out as a rapid.
@@ -104,7 +106,8 @@ TEST(ConvertExtras, OnlyToolConvertsTheMotionOfOneTool) {
       << path;
   EXPECT_EQ(path.find("1.000000,0.000000,0.000000"), std::string::npos);
   EXPECT_EQ(Convert({U8(dir / "in.apt"), "--only-tool", "8", "-o", U8(dir / "x.path")}).code, 2);
-  EXPECT_EQ(Convert({U8(dir / "in.apt"), "--dialect", "extended", "--only-tool", "x8", "-o", U8(dir / "x.path")}).code, 2);
+  EXPECT_EQ(
+      Convert({U8(dir / "in.apt"), "--dialect", "extended", "--only-tool", "x8", "-o", U8(dir / "x.path")}).code, 2);
 }
 
 TEST(ConvertExtras, PreviewIsAPictureOfTheToolpath) {

@@ -45,7 +45,8 @@ TEST(CircleDirection, WordsAndFormsTurnTheWayTheySay) {
     double radius;
     double swept;  // about +Z, counter-clockwise positive
   } cases[] = {
-      {"FullCircleCounterClockwise", "GOTO/ 7.25,0,-2.75\nCIRCLE/ 0,0,-2.75,0,0,1,7.25,COUNTERCLOCKWISE\nGOTO/ 7.25,0,-2.75\n",
+      {"FullCircleCounterClockwise",
+       "GOTO/ 7.25,0,-2.75\nCIRCLE/ 0,0,-2.75,0,0,1,7.25,COUNTERCLOCKWISE\nGOTO/ 7.25,0,-2.75\n",
        {0, 0, -2.75}, 7.25, 2 * kPi},
       {"QuarterClockwise",
        "GOTO/ -21.75,17.014916,-0.5\nCIRCLE/ -22.5,17.014916,-0.5,0,0,1,0.75,CLOCKWISE\nGOTO/ -22.5,16.264916,-0.5\n",
@@ -96,7 +97,8 @@ TEST(CannedCycles, HolesBecomeTheirMotionAlongTheToolAxis) {
         {true, 30, 10, 2.5}}},
       {"TapFeedsBackOut", "GOTO/0,0,9\nCYCLE/TAP,FEDTO,6,RAPTO,2,RTRCTO,8,MMPM,100\nGOTO/0,0,0\nCYCLE/OFF\n",
        {{true, 0, 0, 8}, {true, 0, 0, 2}, {false, 0, 0, -6}, {false, 0, 0, 2}, {true, 0, 0, 8}}},
-      {"ChipBreakStaysInTheHole", "GOTO/0,0,9\nCYCLE/BRKCHP,FEDTO,3,STEP,1.5,RAPTO,1,DWELL,0.5\nGOTO/0,0,0\nCYCLE/OFF\n",
+      {"ChipBreakStaysInTheHole",
+       "GOTO/0,0,9\nCYCLE/BRKCHP,FEDTO,3,STEP,1.5,RAPTO,1,DWELL,0.5\nGOTO/0,0,0\nCYCLE/OFF\n",
        {{true, 0, 0, 1}, {false, 0, 0, -1.5}, {true, 0, 0, -1}, {false, 0, 0, -3}, {true, 0, 0, 1}}},
       {"CreoKeywords",
        "GOTO/0,0,2\nCYCLE / DEEP, DEPTH, 2, STEP, 1, MMPM, 50, CLEAR,$\n 1.0\nGOTO/0,0,0.5\nCYCLE/OFF\n",
