@@ -69,7 +69,9 @@ TEST(CircleDirection, WordsAndFormsTurnTheWayTheySay) {
     for (std::size_t i = 0; i < r.op.points.size(); ++i) {
       const Vec3 p = At(r.op.points[i]);
       EXPECT_NEAR(Length(p - c.centre), c.radius, 1e-9) << i;
-      if (i > 0) EXPECT_GE(Length(0.5 * (p + At(r.op.points[i - 1])) - c.centre), c.radius - kTolerance) << i;
+      if (i > 0) {
+        EXPECT_GE(Length(0.5 * (p + At(r.op.points[i - 1])) - c.centre), c.radius - kTolerance) << i;
+      }
     }
     EXPECT_EQ(r.op.points[r.op.points.size() - 1].feedMove, 1);
   }
@@ -149,7 +151,9 @@ TEST(CannedCycles, FeedOnlyInsideTheHolesAtTheCycleFeed) {
     const ToolpathPoint &p = r.op.points[i], &before = r.op.points[i - 1];
     if (p.x != before.x || p.y != before.y) {
       EXPECT_EQ(p.feedMove, i + 1 == r.op.points.size() ? 1 : 0) << i;
-      if (i + 1 < r.op.points.size()) EXPECT_EQ(p.z, holes[p.x == 40 && p.y == 30 ? 2 : 1].z + 20) << i;
+      if (i + 1 < r.op.points.size()) {
+        EXPECT_EQ(p.z, holes[p.x == 40 && p.y == 30 ? 2 : 1].z + 20) << i;
+      }
     }
   }
   EXPECT_NEAR(r.op.points[r.op.points.size() - 1].feed, 600 * 0.01666, 1e-9);
@@ -310,7 +314,9 @@ TEST(DriveGeometry, FollowsTheDriveCurveToTheCheckCurve) {
     for (std::size_t i = start; i < r.op.points.size(); ++i) {
       const Vec3 p = At(r.op.points[i]);
       EXPECT_NEAR(Length(p - *c.centre), c.radius, 1e-6) << i;
-      if (i > start) EXPECT_GE(Length(0.5 * (p + At(r.op.points[i - 1])) - *c.centre), c.radius - kTolerance) << i;
+      if (i > start) {
+        EXPECT_GE(Length(0.5 * (p + At(r.op.points[i - 1])) - *c.centre), c.radius - kTolerance) << i;
+      }
     }
   }
 }
