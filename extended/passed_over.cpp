@@ -6,9 +6,9 @@
 namespace kelvo::extended {
 namespace {
 
-constexpr std::array<std::string_view, 19> kMotionWords = {
+constexpr std::array<std::string_view, 20> kMotionWords = {
     "GOTO",   "GODLTA", "FROM",  "CIRCLE", "NURBS",  "KNOT",   "CNTRL",  "CYCLE",  "GOFWD", "GOLFT",
-    "GORGT",  "GOBACK", "GOUP",  "GODOWN", "GOHOME", "INDIRV", "INDIRP", "TLAXIS", "MULTAX"};
+    "GORGT",  "GOBACK", "GOUP",  "GODOWN", "GOHOME", "INDIRV", "INDIRP", "TLAXIS", "MULTAX", "GO"};
 constexpr std::array<std::string_view, 24> kStateWords = {
     "UNITS",  "UNIT",   "LOADTL", "LOAD",   "SELECT", "SPINDL", "FEDRAT", "RAPID",
     "TLDATA", "CUTTER", "MSYS",   "CSYS",   "TRANS",  "TRNTYP", "ORIGIN", "COOLNT",

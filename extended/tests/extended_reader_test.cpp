@@ -137,6 +137,7 @@ TEST(ExtendedReader, LogsWhatItCannotUse) {
        "not evaluated: CNTRL without 3 values", 2},
       {"UnknownCycleForm", "CYCLE/MILL,3\n", "CYCLE", "not read: unknown form MILL", 1},
       {"ToolAxisStatement", "TLAXIS/0,0,1\n", "TLAXIS", "passed over", 1},
+      {"StartUpMotion", "GO/TO,PL1,TO,PL2,TO,PL3\n", "GO", "passed over", 1},
       {"TwoStatementsOnALine", "RAPID GOTO/1,2,3\n", "RAPID GOTO", "passed over", 1},
   };
   for (const LogCase& c : cases) {
