@@ -92,6 +92,20 @@ std::vector<double> LineMeetsCircle(Vec3 p, Vec3 d, Vec3 centre, Vec3 normal, do
   return {-b - root, -b + root};
 }
 
+// Where a circle (centre, unit normal, radius) meets a check circle in its
+// plane: none, one or two points.
+std::vector<Vec3> CircleMeetsCircle(Vec3 centre, Vec3 normal, double radius, const Curve& check, double onCurve) {
+  if (std::fabs(Dot(check.a - centre, normal)) > onCurve) return {};
+  if (check.axis && Length(Cross(*check.axis, normal)) > 1e-6) return {};  // in another plane
+  const Vec3 apart = check.a - centre;
+  const double d = Length(apart);
+  if (!(d > kTiny) || d > radius + check.radius + onCurve || d < std::fabs(radius - check.radius) - onCurve) return {};
+  const Vec3 e = (1.0 / d) * apart, across = Cross(normal, e);
+  const double along = (radius * radius - check.radius * check.radius + d * d) / (2 * d);
+  const double h = std::sqrt(std::max(0.0, radius * radius - along * along));
+  return {centre + along * e + h * across, centre + along * e - h * across};
+}
+
 DrivePath Failed(std::string error) {
   DrivePath path;
   path.error = std::move(error);
@@ -114,22 +128,31 @@ DrivePath AlongCircle(const Curve& circle, const Curve& check, Vec3 position, Ve
     normal = Unit(n);
   }
   if (std::fabs(Length(radial) - circle.radius) > onCurve) return Failed("the tool is not on the circle");
-  if (check.kind != Curve::Kind::kLine) return Failed("a circle up to a circle is not followed");
 
-  // The points where the circle meets the line; the first one ahead counter-clockwise about the normal.
+  // The points where the circle meets the check; the first one ahead counter-clockwise about the normal.
+  std::vector<Vec3> meets;
+  if (check.kind == Curve::Kind::kLine) {
+    const Vec3 d = Unit(check.b - check.a);
+    for (const double t : LineMeetsCircle(check.a, d, circle.a, normal, circle.radius, onCurve)) {
+      meets.push_back(check.a + t * d);
+    }
+  } else {
+    meets = CircleMeetsCircle(circle.a, normal, circle.radius, check, onCurve);
+  }
   const Vec3 u = Unit(radial), v = Cross(normal, u);
-  const Vec3 d = Unit(check.b - check.a);
   std::optional<double> bestSweep;
   Vec3 end;
-  for (const double t : LineMeetsCircle(check.a, d, circle.a, normal, circle.radius, onCurve)) {
-    const Vec3 m = check.a + t * d;
+  for (const Vec3& m : meets) {
     const Vec3 r = m - circle.a;
     double sweep = std::atan2(Dot(r, v), Dot(r, u));
     if (sweep < 0) sweep += kTurn;
     if (sweep * circle.radius <= onCurve) continue;  // where it starts
     if (!bestSweep || sweep < *bestSweep) bestSweep = sweep, end = m;
   }
-  if (!bestSweep) return Failed("the circle does not meet the check line");
+  if (!bestSweep) {
+    return Failed(check.kind == Curve::Kind::kLine ? "the circle does not meet the check line"
+                                                  : "the circle does not meet the check circle");
+  }
   DrivePath path;
   path.arc = ArcSpec{circle.a, normal, 0};
   path.end = end;

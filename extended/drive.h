@@ -11,8 +11,9 @@
 // GORGT a quarter turn to its left or right about the tool axis. A circle
 // given by centre and radius lies in the plane that holds the tool's position
 // and that direction; CIRCLE/xc,yc,zc,i,j,k,r names its plane. A line is
-// given by two of its points. Only the tool on the curves (TLON, ON) is
-// followed: TLLFT, TLRGT, TO, PAST and TANTO need the cutter's size.
+// given by two of its points; a check circle lies in the drive circle's plane
+// (or the plane of the line and its centre). Only the tool on the curves
+// (TLON, ON) is followed: TLLFT, TLRGT, TO, PAST and TANTO need the cutter's size.
 
 #include <optional>
 #include <string>

@@ -296,6 +296,8 @@ TEST(DriveGeometry, FollowsTheDriveCurveToTheCheckCurve) {
        0, {10, -20, 0}},
       {"LineBackToACircle", "GOTO/0,0,0\nGOTO/10,0,0\nGOBACK/(LINE/0,0,0,1,0,0),ON,(CIRCLE/0,0,0,0,0,1,3)\n",
        std::nullopt, 0, {3, 0, 0}},
+      {"CircleToACircle", "GOTO/10,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,10),ON,(CIRCLE/0,10,0,0,0,1,10)\n",
+       Vec3{0, 0, 0}, 10, {5 * std::numbers::sqrt3, 5, 0}},
       {"InInch", "UNITS/INCH\nGOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1),ON,(LINE/0,0,0,0,1,0)\n", Vec3{0, 0, 0},
        25.4, {0, 25.4, 0}},
   };
@@ -339,6 +341,8 @@ TEST(DriveGeometry, SaysWhyItCannotFollow) {
        "not followed: the direction of travel leaves the circle"},
       {"GOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1),ON,(LINE/5,0,0,5,1,0)\n",
        "not followed: the circle does not meet the check line"},
+      {"GOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1),ON,(CIRCLE/5,0,0,1)\n",
+       "not followed: the circle does not meet the check circle"},
       {"GOTO/0,0,0\nGOTO/10,0,0\nGORGT/(LINE/10,0,0,10,5,0),ON,(LINE/0,20,0,5,20,0)\n",
        "not followed: the line does not meet the check line"},
       {"GOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1)\n", "not followed: not of the form (curve),ON,(curve)"},
