@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kTiny = 1e-9;
 constexpr double kTurn = 2.0 * std::numbers::pi;
+constexpr double kTangent = 0.02;  // the sine of the angle under which TANTO curves may meet
 
 // Splits at the commas outside parentheses.
 std::vector<std::string_view> TopLevelItems(std::string_view text) {
@@ -210,7 +211,7 @@ std::optional<GoWord> GoWordOf(std::string_view word) {
   return std::nullopt;
 }
 
-// <drive> = [modifier ","] go-word "/" <curve> "," ("ON" | "TO" | "PAST" | "TANTO") "," <curve>
+// <drive> = [modifier ","] go-word "/" <curve> "," ("ON" | "TANTO" | "TO" | "PAST") "," <curve>
 DriveParse ParseDrive(std::string_view word, const std::vector<std::string>& args) {
   DriveStatement d;
   d.go = GoWordOf(word).value_or(GoWord::kForward);
@@ -223,7 +224,8 @@ DriveParse ParseDrive(std::string_view word, const std::vector<std::string>& arg
   for (const std::string& a : args) text += (text.empty() ? "" : ",") + a;
   const std::vector<std::string_view> items = TopLevelItems(text);
   if (items.size() != 3) return Refused("not of the form (curve),ON,(curve)");
-  if (!IsWord(items[1], "ON")) return Refused(std::string(items[1]) + " needs the cutter's size");
+  d.tangent = IsWord(items[1], "TANTO");
+  if (!IsWord(items[1], "ON") && !d.tangent) return Refused(std::string(items[1]) + " needs the cutter's size");
   std::string error;
   const auto drive = ParseCurve(items[0], error);
   if (!drive) return Refused(error);
@@ -243,10 +245,17 @@ Curve ScaledCurve(const Curve& curve, double scale) {
 }
 
 DrivePath FollowDrive(const DriveStatement& drive, Vec3 position, Vec3 direction, double onCurve) {
-  if (drive.drive.kind == Curve::Kind::kCircle) {
-    return AlongCircle(drive.drive, drive.check, position, direction, onCurve);
-  }
-  return AlongLine(drive.drive, drive.check, position, direction, onCurve);
+  DrivePath path = drive.drive.kind == Curve::Kind::kCircle
+                       ? AlongCircle(drive.drive, drive.check, position, direction, onCurve)
+                       : AlongLine(drive.drive, drive.check, position, direction, onCurve);
+  if (!path.error.empty() || !drive.tangent) return path;
+  // TANTO: where the drive ends, it runs along the check.
+  const Curve& check = drive.check;
+  const double across = check.kind == Curve::Kind::kLine
+                            ? Length(Cross(path.endDirection, Unit(check.b - check.a)))
+                            : std::fabs(Dot(path.endDirection, Unit(path.end - check.a)));
+  if (across > kTangent) return Failed("the drive is not tangent to the check curve where they meet");
+  return path;
 }
 
 }  // namespace kelvo::extended

@@ -13,7 +13,8 @@
 // and that direction; CIRCLE/xc,yc,zc,i,j,k,r names its plane. A line is
 // given by two of its points; a check circle lies in the drive circle's plane
 // (or the plane of the line and its centre). Only the tool on the curves
-// (TLON, ON) is followed: TLLFT, TLRGT, TO, PAST and TANTO need the cutter's size.
+// (TLON, and ON or TANTO) is followed: TLLFT, TLRGT, TO and PAST need the
+// cutter's size.
 
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ enum class GoWord { kForward, kBack, kLeft, kRight };
 struct DriveStatement {
   GoWord go = GoWord::kForward;
   Curve drive, check;
+  bool tangent = false;  // TANTO: the drive touches the check where it ends
 };
 
 struct DriveParse {
