@@ -1,4 +1,5 @@
 // kelvo-convert's extras, driven as a user runs the command.
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -77,6 +78,35 @@ TEST(ConvertExtras, ExtendedDialectReadsRealTextAndNamesWhatItSkips) {
             "kelvo-convert: line 6: GOTO not read: a value not finite or out of range\n");
   EXPECT_TRUE(test::ReadBytes(dir / "out.path").ends_with(
       "R:25.400000,50.800000,76.200000,0.000000,0.000000,0.000000,200.000000\r\n"));
+}
+
+// The snippets end where the file says, with the feed they should have.
+TEST(ConvertExtras, ExtendedDialectFollowsArcsDrivesAndFeedPerRevolution) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* lastLine;
+    std::size_t minPoints;
+  } cases[] = {
+      {"FullCircle", "GOTO/ 7.25,0,-2.75\nCIRCLE/ 0,0,-2.75,0,0,1,7.25,COUNTERCLOCKWISE\nGOTO/ 7.25,0,-2.75\n",
+       "L:7.250000,0.000000,-2.750000,0.000000,0.000000,0.000000,200.000000\r\n", 61},
+      {"DriveCircleToLine",
+       "GOTO/29.6,0,-30\nINDIRV/ 0,0,1\nTLON,GOFWD/ (CIRCLE/ 25,0,-30,$\n4.6),ON,(LINE/ 25,0,-30,$\n25,0,-25.4)\n",
+       "L:25.000000,0.000000,-25.400000,0.000000,0.000000,0.000000,200.000000\r\n", 10},
+      {"FeedPerRevolution", "SPINDL/RPM,1000\nFEDRAT/0.1,MMPR\nGOTO/1,2,3\n",
+       "L:1.000000,2.000000,3.000000,0.000000,0.000000,0.000000,1.666667\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::WriteBytes(dir / "in.apt", c.text);
+    const Conversion r = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "out.path"), "-q"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    const std::string path = test::ReadBytes(dir / "out.path");
+    EXPECT_TRUE(path.ends_with(c.lastLine)) << path.substr(path.size() > 200 ? path.size() - 200 : 0);
+    EXPECT_GE(static_cast<std::size_t>(std::count(path.begin(), path.end(), '\n')), 11 + c.minPoints);
+  }
 }
 
 // Several tools: all converted with a warning naming each, or one on request.
