@@ -39,16 +39,16 @@ CycleStatement ParseCycle(const std::vector<std::string>& args) {
   const auto kind = KindOf(args[0]);
   if (!kind) return Unknown("unknown form " + args[0]);
   CycleStatement c{CycleStatement::Kind::kStart, {}, {}};
-  c.spec.kind = *kind;
+  c.cycle.kind = *kind;
   bool depthGiven = false;
   std::size_t positional = 0;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (const auto v = NumberValue(a)) {
       if (std::fabs(*v) > kMaxCoordinate) return Unknown("value out of range");
-      if (positional == 0) c.spec.depth = *v, depthGiven = true;
-      else if (positional == 1) c.spec.clearance = *v;
-      else if (positional == 2) c.spec.retract = *v;
+      if (positional == 0) c.cycle.depth = *v, depthGiven = true;
+      else if (positional == 1) c.cycle.clearance = *v;
+      else if (positional == 2) c.cycle.retract = *v;
       else return Unknown("more values than depth, clearance and retract");
       ++positional;
       continue;
@@ -62,55 +62,55 @@ CycleStatement ParseCycle(const std::vector<std::string>& args) {
     if (!value) return Unknown(a + " without a value");
     if (std::fabs(*value) > kMaxCoordinate) return Unknown("value out of range");
     ++i;
-    if (const auto unit = FeedUnitOf(a)) c.spec.feed = GivenFeed{*value, *unit};
-    else if (IsWord(a, "FEDTO") || IsWord(a, "DEPTH")) c.spec.depth = *value, depthGiven = true;
-    else if (IsWord(a, "RAPTO") || IsWord(a, "CLEAR")) c.spec.clearance = *value;
-    else if (IsWord(a, "RTRCTO")) c.spec.retract = *value;
-    else if (IsWord(a, "1STPECK")) c.spec.firstPeck = *value;
-    else if (IsWord(a, "SUBPECK")) c.spec.peck = *value;
-    else if (IsWord(a, "STEP")) c.spec.firstPeck = c.spec.peck = *value;
+    if (const auto unit = FeedUnitOf(a)) c.cycle.feed = GivenFeed{*value, *unit};
+    else if (IsWord(a, "FEDTO") || IsWord(a, "DEPTH")) c.cycle.depth = *value, depthGiven = true;
+    else if (IsWord(a, "RAPTO") || IsWord(a, "CLEAR")) c.cycle.clearance = *value;
+    else if (IsWord(a, "RTRCTO")) c.cycle.retract = *value;
+    else if (IsWord(a, "1STPECK")) c.cycle.firstPeck = *value;
+    else if (IsWord(a, "SUBPECK")) c.cycle.peck = *value;
+    else if (IsWord(a, "STEP")) c.cycle.firstPeck = c.cycle.peck = *value;
     else return Unknown("unknown word " + a);
   }
   if (!depthGiven) return Unknown("no depth");
-  if (c.spec.firstPeck == 0) c.spec.firstPeck = c.spec.peck;
-  if (c.spec.peck == 0) c.spec.peck = c.spec.firstPeck;
-  const bool pecks = c.spec.kind == CycleKind::kDeep || c.spec.kind == CycleKind::kChipBreak;
-  if (pecks && !(c.spec.peck > 0)) return Unknown("no peck");
-  if (!pecks && c.spec.peck != 0) return Unknown("pecks in a cycle that does not peck");
-  if (c.spec.peck < 0 || c.spec.firstPeck < 0) return Unknown("negative peck");
-  if (pecks && std::fabs(c.spec.depth) / std::min(c.spec.firstPeck, c.spec.peck) > kMaxPecks) {
+  if (c.cycle.firstPeck == 0) c.cycle.firstPeck = c.cycle.peck;
+  if (c.cycle.peck == 0) c.cycle.peck = c.cycle.firstPeck;
+  const bool pecks = c.cycle.kind == CycleKind::kDeep || c.cycle.kind == CycleKind::kChipBreak;
+  if (pecks && !(c.cycle.peck > 0)) return Unknown("no peck");
+  if (!pecks && c.cycle.peck != 0) return Unknown("pecks in a cycle that does not peck");
+  if (c.cycle.peck < 0 || c.cycle.firstPeck < 0) return Unknown("negative peck");
+  if (pecks && std::fabs(c.cycle.depth) / std::min(c.cycle.firstPeck, c.cycle.peck) > kMaxPecks) {
     return Unknown("more than " + std::to_string(kMaxPecks) + " pecks");
   }
   return c;
 }
 
-std::vector<HoleMove> HoleMoves(const CycleSpec& spec, Vec3 hole, Vec3 axis) {
+std::vector<HoleMove> HoleMoves(const HoleCycle& cycle, Vec3 hole, Vec3 axis) {
   const auto at = [&](double height) { return hole + height * axis; };  // height above the hole's top
-  const double clearance = spec.clearance, retract = spec.retract.value_or(clearance);
-  const double bottom = -spec.depth;
+  const double clearance = cycle.clearance, retract = cycle.retract.value_or(clearance);
+  const double bottom = -cycle.depth;
   std::vector<HoleMove> moves;
   moves.push_back({at(retract), true});
   if (retract != clearance) moves.push_back({at(clearance), true});
-  if (spec.kind == CycleKind::kDrill || spec.kind == CycleKind::kFeedOut) {
+  if (cycle.kind == CycleKind::kDrill || cycle.kind == CycleKind::kFeedOut) {
     moves.push_back({at(bottom), false});
-    if (spec.kind == CycleKind::kFeedOut) moves.push_back({at(clearance), false});
+    if (cycle.kind == CycleKind::kFeedOut) moves.push_back({at(clearance), false});
   } else {
     double reached = 0;  // depth below the top
-    double step = spec.firstPeck;
+    double step = cycle.firstPeck;
     while (true) {
-      const double target = std::min(spec.depth, reached + step);
+      const double target = std::min(cycle.depth, reached + step);
       moves.push_back({at(-target), false});
       reached = target;
       // A peck that cannot make headway would never reach the depth.
-      if (reached >= spec.depth || !(step > 0)) break;
+      if (reached >= cycle.depth || !(step > 0)) break;
       const double backOff = std::min(-reached + kPeckBackOff, clearance);
-      if (spec.kind == CycleKind::kDeep) {
+      if (cycle.kind == CycleKind::kDeep) {
         moves.push_back({at(clearance), true});
         moves.push_back({at(backOff), true});
       } else {
         moves.push_back({at(backOff), true});
       }
-      step = spec.peck;
+      step = cycle.peck;
     }
   }
   moves.push_back({at(retract), true});

@@ -36,7 +36,7 @@ struct GivenFeed {
   FeedUnit unit = FeedUnit::kMmpm;
 };
 
-struct CycleSpec {
+struct HoleCycle {
   CycleKind kind = CycleKind::kDrill;
   double depth = 0, clearance = 0;  // file units
   std::optional<double> retract;    // file units; the clearance when not given
@@ -46,7 +46,7 @@ struct CycleSpec {
 
 struct CycleStatement {
   enum class Kind { kStart, kOff, kOn, kUnknown } kind = Kind::kUnknown;
-  CycleSpec spec;     // kStart
+  HoleCycle cycle;     // kStart
   std::string error;  // kUnknown: why the form was not read
 };
 
@@ -65,9 +65,9 @@ struct HoleMove {
 // breaking them, the stop above the last depth when returning into the hole.
 inline constexpr double kPeckBackOff = 0.5;
 
-// The moves of one hole, `spec` in mm: from above the hole at the retract
+// The moves of one hole, `cycle` in mm: from above the hole at the retract
 // height down, in, out and up to the retract height again. `axis` is the unit
 // tool axis, from the tip towards the spindle.
-std::vector<HoleMove> HoleMoves(const CycleSpec& spec, Vec3 hole, Vec3 axis);
+std::vector<HoleMove> HoleMoves(const HoleCycle& cycle, Vec3 hole, Vec3 axis);
 
 }  // namespace kelvo::extended

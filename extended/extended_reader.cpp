@@ -154,7 +154,7 @@ class Reader {
   };
 
   struct ActiveCycle {
-    CycleSpec spec;              // mm
+    HoleCycle form;              // mm
     std::optional<double> feed;  // mm/s, when the cycle gives its own
   };
 
@@ -438,15 +438,15 @@ class Reader {
       case CycleStatement::Kind::kStart:
         break;
     }
-    CycleSpec& spec = c.spec;
-    for (double* length : {&spec.depth, &spec.clearance, &spec.firstPeck, &spec.peck}) *length *= scale_;
-    if (spec.retract) *spec.retract *= scale_;
-    ActiveCycle active{spec, std::nullopt};
-    if (spec.feed && !PerRevolution(spec.feed->unit)) {
-      active.feed = FeedValue(spec.feed->value, spec.feed->unit);
-    } else if (spec.feed) {
+    HoleCycle& form = c.cycle;
+    for (double* length : {&form.depth, &form.clearance, &form.firstPeck, &form.peck}) *length *= scale_;
+    if (form.retract) *form.retract *= scale_;
+    ActiveCycle active{form, std::nullopt};
+    if (form.feed && !PerRevolution(form.feed->unit)) {
+      active.feed = FeedValue(form.feed->value, form.feed->unit);
+    } else if (form.feed) {
       if (const auto why = NoRpm()) Log(s, *why);
-      else active.feed = FeedValue(spec.feed->value, spec.feed->unit) * *rpm_ / 60.0;
+      else active.feed = FeedValue(form.feed->value, form.feed->unit) * *rpm_ / 60.0;
     }
     cycle_ = lastCycle_ = active;
     ++out_.cycles;
@@ -455,7 +455,7 @@ class Reader {
   void Hole(Vec3 hole, const double* axis) {
     TakeAxis(axis);
     rapidPending_ = false;
-    const std::vector<HoleMove> moves = HoleMoves(cycle_->spec, hole, Unit(toolAxis_));
+    const std::vector<HoleMove> moves = HoleMoves(cycle_->form, hole, Unit(toolAxis_));
     std::size_t made = 0;
     for (const HoleMove& m : moves) {
       if (position_ && m.at == *position_) continue;
