@@ -85,6 +85,21 @@ inline HWND FocusOf(HWND window) {
   return info.hwndFocus;
 }
 
+// Presses keys by posting them to whatever has the focus in window's thread
+// (to window itself when nothing of it does). Typed keys go to the foreground
+// window, and after another window of the thread has closed, Wine without a
+// window manager may have given the foreground to the desktop for good: keys
+// pressed then never arrive. Posted ones still go through the dialog's loop.
+inline void PostKeys(HWND window, std::initializer_list<WORD> keys) {
+  HWND target = FocusOf(window);
+  if (target != window && !::IsChild(window, target)) target = window;
+  for (WORD vk : keys) {
+    const LPARAM down = 1 | static_cast<LPARAM>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
+    ::PostMessageW(target, WM_KEYDOWN, vk, down);
+    ::PostMessageW(target, WM_KEYUP, vk, down | LPARAM{3} << 30);  // previous state down, released
+  }
+}
+
 // The first top-level dialog of thread that is not `other`; with
 // visibleOnly, the first visible one.
 inline HWND FindDialogOf(DWORD thread, HWND other = nullptr, bool visibleOnly = true) {
