@@ -161,10 +161,12 @@ inline INT_PTR RunModalWithUser(const std::function<INT_PTR()>& modal,
     HWND hWnd = nullptr;
     if (!WaitFor([&] { return (hWnd = FindDialogOf(uiThread, nullptr, visibleOnly)) != nullptr; }))
       return GiveUp(uiThread);
-    // Keys go where the focus is: wait until the dialog has it.
+    // Typed keys go to the focus of the foreground window: wait until the
+    // dialog is both. Wine gives the first window of a program the focus of
+    // its thread some time before the foreground.
     if (visibleOnly && !WaitFor([&] {
           HWND focus = FocusOf(hWnd);
-          return focus == hWnd || ::IsChild(hWnd, focus);
+          return ::GetForegroundWindow() == hWnd && (focus == hWnd || ::IsChild(hWnd, focus));
         }))
       return GiveUp(uiThread);
     user(hWnd, uiThread);
