@@ -32,6 +32,7 @@ using testing::AsUser;
 using testing::Click;
 using testing::FindDialogOf;
 using testing::GiveUp;
+using testing::PostKeys;
 using testing::PressKeys;
 using testing::RunWithUser;
 using testing::TypeText;
@@ -205,9 +206,7 @@ TEST(Dispatch, ExceptionInHandlerIsShownAndTheDialogKeepsWorking) {
       if (!WaitFor([&] { return !::IsWindow(box); })) return GiveUp(ui);
       Click(::GetDlgItem(d, IDC_COUNT));
       if (!WaitFor([&] { return counted == 1; })) return GiveUp(ui);
-      // The focus comes back to the dialog some time after the box has gone.
-      if (!WaitFor([&] { const HWND f = testing::FocusOf(d); return f == d || ::IsChild(d, f); })) return GiveUp(ui);
-      PressKeys({VK_ESCAPE});
+      PostKeys(d, {VK_ESCAPE});  // typed keys may not reach it now that the box has closed
     });
     EXPECT_EQ(boxText, c.expectedText);
     EXPECT_EQ(counted, 1);
@@ -229,7 +228,7 @@ TEST(Dispatch, ExceptionBeforeDispatchIsShownAndTheKeyDropped) {
     boxText = testing::MessageBoxText(box);
     Click(::GetDlgItem(box, IDOK));
     if (!WaitFor([&] { return !::IsWindow(box); })) return GiveUp(ui);
-    PressKeys({VK_RETURN});
+    PostKeys(d, {VK_RETURN});  // typed keys may not reach it now that the box has closed
   });
   EXPECT_EQ(boxText, L"no F2 here");
   EXPECT_EQ(result, IDOK);

@@ -85,6 +85,21 @@ inline HWND FocusOf(HWND window) {
   return info.hwndFocus;
 }
 
+// Presses keys by posting them to whatever has the focus in window's thread
+// (to window itself when nothing of it does). Typed keys go to the foreground
+// window, and after another window of the thread has closed, Wine without a
+// window manager may have given the foreground to the desktop for good: keys
+// pressed then never arrive. Posted ones still go through the dialog's loop.
+inline void PostKeys(HWND window, std::initializer_list<WORD> keys) {
+  HWND target = FocusOf(window);
+  if (target != window && !::IsChild(window, target)) target = window;
+  for (WORD vk : keys) {
+    const LPARAM down = 1 | static_cast<LPARAM>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
+    ::PostMessageW(target, WM_KEYDOWN, vk, down);
+    ::PostMessageW(target, WM_KEYUP, vk, down | LPARAM{3} << 30);  // previous state down, released
+  }
+}
+
 // The first top-level dialog of thread that is not `other`; with
 // visibleOnly, the first visible one.
 inline HWND FindDialogOf(DWORD thread, HWND other = nullptr, bool visibleOnly = true) {
@@ -146,10 +161,12 @@ inline INT_PTR RunModalWithUser(const std::function<INT_PTR()>& modal,
     HWND hWnd = nullptr;
     if (!WaitFor([&] { return (hWnd = FindDialogOf(uiThread, nullptr, visibleOnly)) != nullptr; }))
       return GiveUp(uiThread);
-    // Keys go where the focus is: wait until the dialog has it.
+    // Typed keys go to the focus of the foreground window: wait until the
+    // dialog is both. Wine gives the first window of a program the focus of
+    // its thread some time before the foreground.
     if (visibleOnly && !WaitFor([&] {
           HWND focus = FocusOf(hWnd);
-          return focus == hWnd || ::IsChild(hWnd, focus);
+          return ::GetForegroundWindow() == hWnd && (focus == hWnd || ::IsChild(hWnd, focus));
         }))
       return GiveUp(uiThread);
     user(hWnd, uiThread);
