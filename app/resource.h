@@ -17,6 +17,17 @@
 #define IDC_BROWSE_HOLDER_STL 1009
 // The icon picture; only the dialog's resize table refers to it.
 #define IDC_KELVO_ICON 1010
+// Shown while a conversion takes a while.
+#define IDC_PROGRESS 1011
+
+// The string table: the product's messages and the texts around them.
+#define IDS_APT_FILE_NOT_GIVEN 200
+#define IDS_CANNOT_OPEN_FILE 201
+#define IDS_PATH_GENERATION_FAILED 202
+#define IDS_MOTION_FINDINGS 210
+#define IDS_MOTION_CHOICES 211
+#define IDS_MORE_FINDINGS 212
+#define IDS_STAGING_FAILED 213
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

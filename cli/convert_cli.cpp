@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "staging/import_folder.h"
 #include "job/conversion_job.h"
@@ -175,6 +177,23 @@ int UsageError(std::FILE* err, const std::string& text) {
   return Exit(ExitStatus::kUsageError);
 }
 
+// The file a message concerns and the system's reason, as the dialog's second line.
+std::string SecondLine(const JobMessage& m) {
+  const std::string reason = m.error ? m.error.message() : "";
+  if (m.path.empty()) return reason;
+  return reason.empty() ? Utf8(m.path) : Utf8(m.path) + ": " + reason;
+}
+
+// A short warning: what the standard reading changes of the motion, and what to do about it.
+void PrintFindings(const std::vector<std::string>& findings, const std::filesystem::path& input, std::FILE* err) {
+  if (findings.empty()) return;
+  std::fprintf(err, "kelvo-convert: warning: the standard reading changes the motion of %s:\n", Utf8(input).c_str());
+  const std::size_t shown = std::min(findings.size(), kFindingsShown);
+  for (std::size_t i = 0; i < shown; ++i) std::fprintf(err, "kelvo-convert:   %s\n", findings[i].c_str());
+  if (findings.size() > shown) std::fprintf(err, "kelvo-convert:   \u2026and %zu more\n", findings.size() - shown);
+  std::fprintf(err, "kelvo-convert: use --dialect extended to read these statements, or --report for the details\n");
+}
+
 // One line per staged name; failures are printed even when quiet.
 bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err) {
   const std::string target = Utf8(model.target);
@@ -239,14 +258,19 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                    : o.reportFormat == "json"  ? ReportFormat::kJson
                                                : ReportFormat::kText;
   if (!o.preview.empty()) request.previewFile = FromUtf8(o.preview);
+  if (!o.quiet) request.motionCheck = MotionCheck::kList;
 
   const auto start = std::chrono::steady_clock::now();
   const JobResult result = RunConversionJob(request);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   for (const std::string& warning : result.warnings) std::fprintf(err, "kelvo-convert: %s\n", warning.c_str());
+  PrintFindings(result.findings, request.input, err);
   if (result.Converted()) std::fputs(result.report.c_str(), out);
-  for (const JobMessage& m : MessagesFor(result)) std::fprintf(err, "kelvo-convert: %s\n", m.text.c_str());
+  for (const JobMessage& m : MessagesFor(result)) {
+    std::fprintf(err, "kelvo-convert: %s\n", m.text.c_str());
+    if (const std::string second = SecondLine(m); !second.empty()) std::fprintf(err, "kelvo-convert: %s\n", second.c_str());
+  }
   if (!result.Converted()) return Exit(ExitStatus::kConversionFailed);
 
   if (!o.quiet) {

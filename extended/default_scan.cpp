@@ -1,5 +1,6 @@
 #include "extended/default_scan.h"
 
+#include <optional>
 #include <vector>
 
 #include "conversion/apt_reader.h"
@@ -41,12 +42,14 @@ DefaultReading ReadAsDefault(std::string_view text) {
   if (r.inch) {
     r.unitsFrom = "UNITS with INCH, line " + std::to_string(inchLine);
   } else if (ipmLine != 0) {
+    r.ipmLine = ipmLine;
     r.unitsFrom = "no UNITS with INCH: millimetres, though FEDRAT/IPM on line " + std::to_string(ipmLine) +
                   " says inch";
   } else {
     r.unitsFrom = "no UNITS with INCH: millimetres";
   }
 
+  std::optional<std::string> firstTool;
   Statement s;
   for (StatementReader statements(text); statements.Next(s);) {
     unsigned acted = 0;
@@ -57,6 +60,13 @@ DefaultReading ReadAsDefault(std::string_view text) {
       if (acted & a.action & ~expected) r.passedOver.Add(word, "read as " + std::string(a.word), s.line);
     }
     if (s.comment) continue;
+    if (word == "GOTO" && (acted & kLinePoint) && !s.args.empty() && !NumberValue(s.args.front())) {
+      r.passedOver.Add(word, "names a point: read as 0,0,0", s.line);
+    }
+    if (word == "LOADTL" && (acted & kLineSetTool) && !s.args.empty()) {
+      if (!firstTool) firstTool = s.args.front();
+      else if (*firstTool != s.args.front()) r.passedOver.Add(word, "another tool: the path holds one", s.line);
+    }
     if (expected != 0) {
       if (!(acted & expected)) r.passedOver.Add(word, "passed over", s.line);
       else if (s.lastLine > s.line) r.passedOver.Add(word, "continuation lines passed over", s.line);

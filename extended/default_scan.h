@@ -17,11 +17,14 @@ struct DefaultReading {
   PassedOverLog passedOver;
   bool inch = false;      // a UNITS line with INCH was read
   std::string unitsFrom;  // what decided the units, and any hint that they are wrong
+  std::size_t ipmLine = 0;  // without INCH: the first FEDRAT that says IPM, from 1
 };
 
 // How a statement fared: "passed over" (none of its lines acted on), "read
 // as GOTO" (a keyword inside another statement acted), "continuation lines
-// passed over" (only the first of its lines was read).
+// passed over" (only the first of its lines was read). Two misreadings are
+// logged as well: a GOTO that names a point ("GOTO/P1", read as the origin)
+// and a LOADTL that changes to another tool (the path file holds one).
 DefaultReading ReadAsDefault(std::string_view text);
 
 }  // namespace kelvo::extended

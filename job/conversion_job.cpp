@@ -14,6 +14,7 @@
 #include "conversion/toolpath.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
+#include "extended/motion_findings.h"
 #include "extended/preview_svg.h"
 #include "extended/report.h"
 #include "extended/save_text.h"
@@ -45,6 +46,14 @@ std::string ReadWholeText(TextReader& reader) {
   LineBuffer block;
   while (reader.ReadBlockInto(block, TextReader::kChunk)) text.append(block.text());
   return text;
+}
+
+// The writer says only that it failed; a missing folder is the one reason
+// worth naming that can be told afterwards without trying again.
+std::error_code WhyNotWritten(const std::filesystem::path& output) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(output.parent_path(), error)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  return {};
 }
 
 ConversionSummary SummaryOf(const ToolpathOperation& op) {
@@ -101,7 +110,8 @@ JobResult Run(const JobRequest& request) {
       if (!error) total = size;
       reader.ReportTo(request.progress, total);
     }
-    if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone) {
+    const bool checkMotion = request.reading == Reading::kStandard && request.motionCheck != MotionCheck::kOff;
+    if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone && !checkMotion) {
       StartOperation(readings.plain);
       ReadAptFile(reader, readings.plain, threads);
     } else {
@@ -116,11 +126,22 @@ JobResult Run(const JobRequest& request) {
   }  // closed before the output is touched: it may be the output itself
   if (request.progress && request.progress->StopRequested()) return Failure(JobStatus::kStopped, {}, request.output);
 
+  std::vector<std::string> findings;
+  if (readings.standard && request.motionCheck != MotionCheck::kOff) {
+    findings = extended::MotionFindings(*readings.standard);
+    if (request.motionCheck == MotionCheck::kAsk && !findings.empty()) {
+      JobResult asking = Failure(JobStatus::kMotionFindings, {}, request.input);
+      asking.findings = std::move(findings);
+      return asking;
+    }
+  }
+
   const ToolpathOperation& op = readings.op();
-  if (!WritePathFile(op, request.output, threads)) return Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+  if (!WritePathFile(op, request.output, threads)) return Failure(JobStatus::kCannotWriteOutput, WhyNotWritten(request.output), request.output);
 
   JobResult result;
   result.summary = SummaryOf(op);
+  result.findings = std::move(findings);
   if (readings.extended) result.warnings = LostMotion(readings.extended->passedOver);
   if (request.report != ReportFormat::kNone) {
     extended::ConversionReport report = readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))

@@ -8,8 +8,10 @@ std::string Utf8(const std::filesystem::path& p) {
   return std::string(s.begin(), s.end());
 }
 
-JobMessage Detail(std::string text) { return {true, std::move(text)}; }
-JobMessage Message(const char* text) { return {false, text}; }
+JobMessage Detail(std::string text) { return {true, std::move(text), {}, {}}; }
+JobMessage Message(const char* text, std::filesystem::path path = {}, std::error_code error = {}) {
+  return {false, text, std::move(path), error};
+}
 
 }  // namespace
 
@@ -20,14 +22,13 @@ std::vector<JobMessage> MessagesFor(const JobResult& r) {
     case JobStatus::kPreviewNotWritten:
       return {Detail(Utf8(r.errorPath) + ": cannot write the preview")};
     case JobStatus::kCannotOpenInput:
-      return {Message(kMsgCannotOpenFile), Message(kMsgPathGenerationFailed)};
+      return {Message(kMsgCannotOpenFile, r.errorPath, r.error), Message(kMsgPathGenerationFailed)};
     case JobStatus::kReadFailed:
-      return {Detail(Utf8(r.errorPath) + ": read failed: " + r.error.message()), Message(kMsgPathGenerationFailed)};
     case JobStatus::kCannotWriteOutput:
-      if (r.error) return {Detail(Utf8(r.errorPath) + ": " + r.error.message()), Message(kMsgPathGenerationFailed)};
-      return {Message(kMsgPathGenerationFailed)};
     case JobStatus::kOutOfMemory:
-      return {Detail("out of memory"), Message(kMsgPathGenerationFailed)};
+      return {Message(kMsgPathGenerationFailed, r.errorPath, r.error)};
+    case JobStatus::kMotionFindings:  // the front end asks the user about result.findings
+      return {};
     case JobStatus::kStopped:
       return {Detail("stopped: " + Utf8(r.errorPath) + " left as it was")};
   }

@@ -1,9 +1,11 @@
 #include "cli/convert_cli.h"
 #include "cli_run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "job/messages.h"
@@ -34,19 +36,23 @@ TEST(ConvertCli, FailureMessagesInDialogOrder) {
   const Outcome missingInput = RunCli({U8(dir / "missing.apt"), "-o", U8(dir / "out.path")});
   EXPECT_EQ(missingInput.code, 1);
   EXPECT_EQ(missingInput.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " +
+                                  U8(dir / "missing.apt") + ": " + std::error_code(ENOENT, std::system_category()).message() + "\nkelvo-convert: " +
                                   kMsgPathGenerationFailed + "\n");
 
   test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
   const Outcome missingFolder = RunCli({U8(dir / "in.apt"), "-o", U8(dir / "no" / "out.path")});
   EXPECT_EQ(missingFolder.code, 1);
-  EXPECT_EQ(missingFolder.err, std::string("kelvo-convert: ") + kMsgPathGenerationFailed + "\n");
+  EXPECT_EQ(missingFolder.err, std::string("kelvo-convert: ") + kMsgPathGenerationFailed + "\nkelvo-convert: " +
+                                   U8(dir / "no" / "out.path") + ": " +
+                                   std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n");
 }
 
 TEST(ConvertCli, FolderAsInputCannotBeOpened) {
   test::TempDir dir;
   const Outcome r = RunCli({U8(dir.path()), "-o", U8(dir / "out.path")});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " +
+  EXPECT_EQ(r.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " + U8(dir.path()) + ": " +
+                       std::make_error_code(std::errc::is_a_directory).message() + "\nkelvo-convert: " +
                        kMsgPathGenerationFailed + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.path"));
 }

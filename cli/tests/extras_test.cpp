@@ -1,4 +1,5 @@
 // kelvo-convert's extras, driven as a user runs the command.
+#include <cerrno>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -97,7 +98,8 @@ TEST(ConvertExtras, MissingInputFailsAsTheDefaultConversionDoes) {
     SCOPED_TRACE(dialect);
     const Conversion r = Convert({U8(dir / "missing.apt"), "--dialect", dialect, "--report", "-o", U8(dir / "out.path")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " +
+    EXPECT_EQ(r.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " + U8(dir / "missing.apt") +
+                         ": " + std::error_code(ENOENT, std::system_category()).message() + "\nkelvo-convert: " +
                          kMsgPathGenerationFailed + "\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.path"));

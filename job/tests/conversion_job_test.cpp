@@ -36,6 +36,13 @@ std::vector<std::string> Shown(const JobResult& result) {
   return texts;
 }
 
+// The second line of the index-th message: the file it concerns, the system's reason.
+std::string SecondLine(const JobResult& result, std::size_t index) {
+  const JobMessage m = MessagesFor(result).at(index);
+  if (m.path.empty() && !m.error) return "";
+  return U8(m.path) + ": " + (m.error ? m.error.message() : "");
+}
+
 class ConversionJob : public ::testing::Test {
  protected:
   JobResult Run(const std::filesystem::path& input, const std::filesystem::path& output) {
@@ -70,6 +77,8 @@ TEST_F(ConversionJob, MissingAptFileGivesBothMessagesAndKeepsPathFile) {
   EXPECT_EQ(r.error, std::errc::no_such_file_or_directory);
   EXPECT_EQ(r.errorPath, dir / "missing.apt");
   EXPECT_THAT(Shown(r), ElementsAre(kMsgCannotOpenFile, kMsgPathGenerationFailed));
+  EXPECT_EQ(SecondLine(r, 0), U8(dir / "missing.apt") + ": " + r.error.message());
+  EXPECT_EQ(SecondLine(r, 1), "");
   EXPECT_EQ(test::ReadBytes(out), kEarlier);
 }
 
@@ -87,6 +96,8 @@ TEST_F(ConversionJob, MissingImportFolderGivesOnlyTheDialogMessageAndCreatesNoth
   EXPECT_EQ(r.status, JobStatus::kCannotWriteOutput);
   EXPECT_EQ(r.errorPath, dir / "Imports" / "vantrel.path");
   EXPECT_THAT(Shown(r), ElementsAre(kMsgPathGenerationFailed));
+  EXPECT_EQ(r.error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(SecondLine(r, 0), U8(dir / "Imports" / "vantrel.path") + ": " + r.error.message());
   EXPECT_FALSE(std::filesystem::exists(dir / "Imports"));
 }
 
@@ -257,8 +268,8 @@ TEST_F(ConversionJob, ReadFailureIsAStatusWithTheSystemsReason) {
     const JobResult r = RunConversionJob(request);
     EXPECT_EQ(r.status, JobStatus::kReadFailed);
     EXPECT_EQ(r.error, std::errc::io_error);
-    EXPECT_THAT(Shown(r), ElementsAre("detail: /proc/self/mem: read failed: " + r.error.message(),
-                                      kMsgPathGenerationFailed));
+    EXPECT_THAT(Shown(r), ElementsAre(kMsgPathGenerationFailed));
+    EXPECT_EQ(SecondLine(r, 0), "/proc/self/mem: " + r.error.message());
     EXPECT_EQ(test::ReadBytes(out), kEarlier);
   }
 }
