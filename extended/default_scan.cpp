@@ -1,6 +1,8 @@
 #include "extended/default_scan.h"
 
+#include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "conversion/apt_reader.h"
@@ -22,6 +24,23 @@ unsigned ExpectedAction(std::string_view word) {
     if (a.word == word) return a.action;
   }
   return 0;
+}
+
+// A coordinate system that leaves every point where it is: MSYS with the
+// origin and the X and Y axes ("MSYS/0,0,0,1,0,0,0,1,0"), CSYS as a 3 x 4
+// matrix ("CSYS/1,0,0,0,0,1,0,0,0,0,1,0"). Passing it over changes nothing.
+bool PlacesNothing(const Statement& s) {
+  static constexpr double kMsys[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  static constexpr double kCsys[] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  const std::span<const double> identity = s.word == "MSYS" ? std::span<const double>(kMsys)
+                                           : s.word == "CSYS" ? std::span<const double>(kCsys)
+                                                              : std::span<const double>();
+  if (identity.empty() || s.args.size() > identity.size()) return false;
+  for (std::size_t i = 0; i < s.args.size(); ++i) {
+    const std::optional<double> v = NumberValue(s.args[i]);
+    if (!v || std::fabs(*v - identity[i]) > 1e-9) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -71,7 +90,7 @@ DefaultReading ReadAsDefault(std::string_view text) {
       if (!(acted & expected)) r.passedOver.Add(word, "passed over", s.line);
       else if (s.lastLine > s.line) r.passedOver.Add(word, "continuation lines passed over", s.line);
     } else if (ClassifyWord(word) != WordKind::kOther) {
-      if (acted == 0) r.passedOver.Add(word, "passed over", s.line);
+      if (acted == 0) r.passedOver.Add(word, PlacesNothing(s) ? "passed over: places nothing" : "passed over", s.line);
     } else if (acted == 0) {
       r.passedOver.AddOther(word);
     }

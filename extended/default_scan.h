@@ -24,7 +24,9 @@ struct DefaultReading {
 // as GOTO" (a keyword inside another statement acted), "continuation lines
 // passed over" (only the first of its lines was read). Two misreadings are
 // logged as well: a GOTO that names a point ("GOTO/P1", read as the origin)
-// and a LOADTL that changes to another tool (the path file holds one).
+// and a LOADTL that changes to another tool (the path file holds one). An
+// MSYS or CSYS that leaves the points where they are is "passed over:
+// places nothing".
 DefaultReading ReadAsDefault(std::string_view text);
 
 }  // namespace kelvo::extended

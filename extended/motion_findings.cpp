@@ -17,7 +17,8 @@ bool ChangesMotion(const PassedOverEntry& e) {
   if (e.how.starts_with("read as ")) return true;
   if (e.word == "LOADTL") return e.how.starts_with("another tool");
   if (ClassifyWord(e.word) == WordKind::kMotion) return true;
-  return std::find(kPlacingWords.begin(), kPlacingWords.end(), e.word) != kPlacingWords.end();
+  return e.how == "passed over" &&
+         std::find(kPlacingWords.begin(), kPlacingWords.end(), e.word) != kPlacingWords.end();
 }
 
 std::string Describe(const PassedOverEntry& e) {
