@@ -15,7 +15,6 @@
 #include "win/application.h"
 #include "win/gdi.h"
 #include "win/message_box.h"
-#include "win/system_error.h"
 
 namespace {
 
@@ -49,20 +48,11 @@ std::wstring Wide(std::string_view utf8) {
   return wide;
 }
 
-// "<full path>: <the system's reason>", the line under a message's own text.
-std::wstring SecondLine(const std::filesystem::path& path, std::error_code error) {
-  std::wstring line;
-  if (!path.empty()) {
-    std::error_code ignored;
-    const std::filesystem::path full = std::filesystem::absolute(path, ignored);
-    line = (full.empty() ? path : full).wstring();
-  }
-  if (error) line += (line.empty() ? L"" : L": ") + win::SystemErrorText(error);
-  return line;
-}
-
-std::wstring WithSecondLine(std::wstring text, const std::filesystem::path& path, std::error_code error) {
-  if (const std::wstring second = SecondLine(path, error); !second.empty()) text += L"\n" + second;
+// A message of the product's own, with the file it concerns and the
+// system's reason as a second line when there are.
+std::wstring WithSecondLine(UINT id, std::string_view second) {
+  std::wstring text = LoadText(id);
+  if (!second.empty()) text += L"\n" + Wide(second);
   return text;
 }
 
@@ -220,7 +210,10 @@ void CKelvoDlg::OnTopMost() {
 
 void CKelvoDlg::ConvertAptFile(kelvo::Reading reading, kelvo::MotionCheck check) {
   kelvo::JobRequest request;
-  request.input = std::filesystem::path(m_strAptFile);
+  // In full: the messages name the file by its full path.
+  std::error_code ignored;
+  request.input = std::filesystem::absolute(std::filesystem::path(m_strAptFile), ignored);
+  if (request.input.empty()) request.input = std::filesystem::path(m_strAptFile);
   request.output = kelvo::ImportFolder::Host().PathFile();
   request.reading = reading;
   request.motionCheck = check;
@@ -280,10 +273,16 @@ void CKelvoDlg::OnConversionDone() {
       break;
   }
   if (!result.Converted()) {
+    // A detail ("PATH: reason") goes under the message that follows it.
+    std::string second;
     for (const kelvo::JobMessage& m : kelvo::MessagesFor(result)) {
-      if (m.detail) continue;
+      if (m.detail) {
+        second = m.text;
+        continue;
+      }
       const UINT id = m.text == kelvo::kMsgCannotOpenFile ? IDS_CANNOT_OPEN_FILE : IDS_PATH_GENERATION_FAILED;
-      win::ShowMessageBox(std::wstring_view(WithSecondLine(LoadText(id), m.path, m.error)));
+      win::ShowMessageBox(std::wstring_view(WithSecondLine(id, second)));
+      second.clear();
     }
     return;
   }
@@ -317,19 +316,5 @@ void CKelvoDlg::StageToolModels() {
 // The path file is written, so the dialog still closes after this; but a
 // model the host will not find must not pass for staged.
 void CKelvoDlg::ReportStaged(const kelvo::StagedModel& model) const {
-  if (model.done) return;
-  namespace fs = std::filesystem;
-  std::error_code ignored;
-  fs::path file = model.target;
-  std::error_code why;
-  if (!model.source.empty() && !fs::exists(model.source, ignored)) {
-    file = model.source;
-    why = std::error_code(ERROR_FILE_NOT_FOUND, std::system_category());
-  } else if (!fs::is_directory(model.target.parent_path(), ignored)) {
-    file = model.target.parent_path();
-    why = std::error_code(ERROR_PATH_NOT_FOUND, std::system_category());
-  } else if (fs::exists(model.target, ignored)) {
-    why = std::error_code(ERROR_SHARING_VIOLATION, std::system_category());  // could not be removed
-  }
-  win::ShowMessageBox(std::wstring_view(WithSecondLine(LoadText(IDS_STAGING_FAILED), file, why)));
+  if (!model.done) win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_STAGING_FAILED, model.reason)));
 }

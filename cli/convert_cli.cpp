@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "staging/import_folder.h"
+#include "conversion/display_text.h"
+#include "conversion/file_io.h"
 #include "job/conversion_job.h"
 #include "job/messages.h"
+#include "staging/import_folder.h"
 
 #ifndef KELVO_VERSION
 #define KELVO_VERSION "0.0.0.0"
@@ -32,11 +34,6 @@ constexpr double kMinChordTolerance = 0.0001, kMaxChordTolerance = 10.0;  // mm
 
 std::filesystem::path FromUtf8(const std::string& s) {
   return std::filesystem::path(std::u8string(s.begin(), s.end()));
-}
-
-std::string Utf8(const std::filesystem::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
 }
 
 int Exit(ExitStatus status) { return static_cast<int>(status); }
@@ -101,8 +98,9 @@ void DefineOptions(CLI::App& app, Options& o) {
   app.add_option("INPUT", o.input, "the APT file (*.apt, *.aptsource)")->type_name("");
 
   const char* conversion = "Conversion";
-  app.add_option("-o,--output", o.output, std::string("where to write the path file (default: vantrel.path in\n") +
-                                              kDefaultFolderHelp + ")")
+  app.add_option("-o,--output", o.output,
+                 std::string("where to write the path file, - for standard output\n(default: vantrel.path in ") +
+                     kDefaultFolderHelp + ")")
       ->type_name("FILE")->check(kName)->group(conversion);
   app.add_option_function<std::string>(
          "-j,--threads",
@@ -177,17 +175,10 @@ int UsageError(std::FILE* err, const std::string& text) {
   return Exit(ExitStatus::kUsageError);
 }
 
-// The file a message concerns and the system's reason, as the dialog's second line.
-std::string SecondLine(const JobMessage& m) {
-  const std::string reason = m.error ? m.error.message() : "";
-  if (m.path.empty()) return reason;
-  return reason.empty() ? Utf8(m.path) : Utf8(m.path) + ": " + reason;
-}
-
 // A short warning: what the standard reading changes of the motion, and what to do about it.
 void PrintFindings(const std::vector<std::string>& findings, const std::filesystem::path& input, std::FILE* err) {
   if (findings.empty()) return;
-  std::fprintf(err, "kelvo-convert: warning: the standard reading changes the motion of %s:\n", Utf8(input).c_str());
+  std::fprintf(err, "kelvo-convert: warning: the standard reading changes the motion of %s:\n", DisplayPath(input).c_str());
   const std::size_t shown = std::min(findings.size(), kFindingsShown);
   for (std::size_t i = 0; i < shown; ++i) std::fprintf(err, "kelvo-convert:   %s\n", findings[i].c_str());
   if (findings.size() > shown) std::fprintf(err, "kelvo-convert:   \u2026and %zu more\n", findings.size() - shown);
@@ -196,18 +187,19 @@ void PrintFindings(const std::vector<std::string>& findings, const std::filesyst
 
 // One line per staged name; failures are printed even when quiet.
 bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err) {
-  const std::string target = Utf8(model.target);
+  const std::string target = DisplayPath(model.target);
   if (model.done) {
     if (quiet) return true;
     if (model.source.empty()) {
       std::fprintf(err, "kelvo-convert: %s: withdrawn\n", target.c_str());
     } else {
-      std::fprintf(err, "kelvo-convert: %s: copied from %s\n", target.c_str(), Utf8(model.source).c_str());
+      std::fprintf(err, "kelvo-convert: %s: copied from %s\n", target.c_str(), DisplayPath(model.source).c_str());
     }
   } else if (model.source.empty()) {
-    std::fprintf(err, "kelvo-convert: %s: cannot be removed\n", target.c_str());
+    std::fprintf(err, "kelvo-convert: %s: cannot be removed: %s\n", target.c_str(), model.reason.c_str());
   } else {
-    std::fprintf(err, "kelvo-convert: %s: cannot copy %s there\n", target.c_str(), Utf8(model.source).c_str());
+    std::fprintf(err, "kelvo-convert: %s: cannot copy %s there: %s\n", target.c_str(),
+                 DisplayPath(model.source).c_str(), model.reason.c_str());
   }
   return model.done;
 }
@@ -259,6 +251,11 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                                                : ReportFormat::kText;
   if (!o.preview.empty()) request.previewFile = FromUtf8(o.preview);
   if (!o.quiet) request.motionCheck = MotionCheck::kList;
+  if (const std::string error = CheckDistinctFiles(request.input, request.output, request.previewFile,
+                                                   request.report != ReportFormat::kNone);
+      !error.empty()) {
+    return UsageError(err, error);
+  }
 
   const auto start = std::chrono::steady_clock::now();
   const JobResult result = RunConversionJob(request);
@@ -267,16 +264,13 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   for (const std::string& warning : result.warnings) std::fprintf(err, "kelvo-convert: %s\n", warning.c_str());
   PrintFindings(result.findings, request.input, err);
   if (result.Converted()) std::fputs(result.report.c_str(), out);
-  for (const JobMessage& m : MessagesFor(result)) {
-    std::fprintf(err, "kelvo-convert: %s\n", m.text.c_str());
-    if (const std::string second = SecondLine(m); !second.empty()) std::fprintf(err, "kelvo-convert: %s\n", second.c_str());
-  }
+  for (const JobMessage& m : MessagesFor(result)) std::fprintf(err, "kelvo-convert: %s\n", m.text.c_str());
   if (!result.Converted()) return Exit(ExitStatus::kConversionFailed);
 
   if (!o.quiet) {
     const ConversionSummary& s = result.summary;
     std::fprintf(err, "kelvo-convert: %s: %zu points (%zu rapid), tool %d, spindle %d, %.3f s\n",
-                 Utf8(request.output).c_str(), s.points, s.rapidPoints, s.toolNumber, s.spindleSpeed, seconds);
+                 DisplayPath(request.output).c_str(), s.points, s.rapidPoints, s.toolNumber, s.spindleSpeed, seconds);
   }
   if (o.stage && !Stage(folder, o, result.summary.toolNumber, err)) return Exit(ExitStatus::kStagingFailed);
   return Exit(result.status == JobStatus::kPreviewNotWritten ? ExitStatus::kPreviewFailed : ExitStatus::kConverted);

@@ -108,31 +108,10 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
       [&sink](const RunText& text) { sink(text.view()); });
 }
 
-bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads) {
-  // Held open or read-only: fail before anything is written, as opening it would.
-  if (!CanReplace(path)) return false;
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  OutputFile file;
-  if (!file.Create(temporary)) return false;
-  try {
-    FormatPathFile(op, [&file](std::string_view text) { file.Write(text.data(), text.size()); }, std::size_t{1} << 20,
-                   threads);
-    file.Commit();
-  } catch (const FileError&) {
-    file.Close();
-    DiscardFile(temporary);
-    return false;
-  } catch (...) {  // exhausted memory: still no half-written file behind
-    file.Close();
-    DiscardFile(temporary);
-    throw;
-  }
-  if (!ReplaceWith(temporary, path)) {
-    DiscardFile(temporary);
-    return false;
-  }
-  return true;
+bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads,
+                   std::string* error) {
+  return ReplaceFileContents(
+      path, [&](const ByteSink& write) { FormatPathFile(op, write, std::size_t{1} << 20, threads); }, error);
 }
 
 }  // namespace kelvo

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "conversion/number_text.h"
@@ -30,10 +31,11 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
 char* FormatPointLine(const ToolpathPoint& p, char* out);
 inline constexpr std::size_t kMaxPointLine = 2 + 7 * (kFixed6MaxChars + 1) + 2;
 
-// Replaces the file at `path` with the toolpath, all or nothing: the text goes
-// to a temporary file beside it, which replaces `path` only once every byte
-// is on the disk. False, with `path` as it was and no temporary file left,
-// when the file cannot be created or written.
-bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads = 1);
+// Replaces the file at `path` with the toolpath, all or nothing, through the
+// file layer's OutputFile (a device, a FIFO or "-" is written in place).
+// False, with `path` as it was, no temporary file left and the path and the
+// system's reason in `error`, when the file cannot be created or written.
+bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads = 1,
+                   std::string* error = nullptr);
 
 }  // namespace kelvo

@@ -48,14 +48,6 @@ std::string ReadWholeText(TextReader& reader) {
   return text;
 }
 
-// The writer says only that it failed; a missing folder is the one reason
-// worth naming that can be told afterwards without trying again.
-std::error_code WhyNotWritten(const std::filesystem::path& output) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(output.parent_path(), error)) return std::make_error_code(std::errc::no_such_file_or_directory);
-  return {};
-}
-
 ConversionSummary SummaryOf(const ToolpathOperation& op) {
   ConversionSummary summary;
   summary.toolNumber = op.ToolNumber;
@@ -137,7 +129,11 @@ JobResult Run(const JobRequest& request) {
   }
 
   const ToolpathOperation& op = readings.op();
-  if (!WritePathFile(op, request.output, threads)) return Failure(JobStatus::kCannotWriteOutput, WhyNotWritten(request.output), request.output);
+  if (std::string why; !WritePathFile(op, request.output, threads, &why)) {
+    JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+    failed.errorText = std::move(why);
+    return failed;
+  }
 
   JobResult result;
   result.summary = SummaryOf(op);
@@ -152,7 +148,7 @@ JobResult Run(const JobRequest& request) {
   }
   if (request.preview || !request.previewFile.empty()) {
     result.preview = extended::RenderPreviewSvg(op, {Utf8(request.input.filename())});
-    if (!request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview)) {
+    if (!request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview, &result.errorText)) {
       result.status = JobStatus::kPreviewNotWritten;
       result.errorPath = request.previewFile;
     }

@@ -1,16 +1,19 @@
 #include "job/messages.h"
 
+#include "conversion/display_text.h"
+#include "conversion/file_io.h"
+
 namespace kelvo {
 namespace {
 
-std::string Utf8(const std::filesystem::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+JobMessage Detail(std::string text) { return {true, std::move(text)}; }
+JobMessage Message(const char* text) { return {false, text}; }
 
-JobMessage Detail(std::string text) { return {true, std::move(text), {}, {}}; }
-JobMessage Message(const char* text, std::filesystem::path path = {}, std::error_code error = {}) {
-  return {false, text, std::move(path), error};
+// "PATH: reason" for a failure: the file layer's words when it gave them,
+// else the path and the system's reason.
+std::string FileFailure(const JobResult& r) {
+  if (!r.errorText.empty()) return r.errorText;
+  return DisplayPath(r.errorPath) + (r.error ? ": " + SystemReason(r.error) : std::string());
 }
 
 }  // namespace
@@ -20,17 +23,21 @@ std::vector<JobMessage> MessagesFor(const JobResult& r) {
     case JobStatus::kConverted:
       return {};
     case JobStatus::kPreviewNotWritten:
-      return {Detail(Utf8(r.errorPath) + ": cannot write the preview")};
+      return {Detail("cannot write the preview: " + FileFailure(r))};
     case JobStatus::kCannotOpenInput:
-      return {Message(kMsgCannotOpenFile, r.errorPath, r.error), Message(kMsgPathGenerationFailed)};
+      return {Detail(FileFailure(r)), Message(kMsgCannotOpenFile), Message(kMsgPathGenerationFailed)};
     case JobStatus::kReadFailed:
+      return {Detail(DisplayPath(r.errorPath) + ": read failed: " + SystemReason(r.error)),
+              Message(kMsgPathGenerationFailed)};
     case JobStatus::kCannotWriteOutput:
+      if (r.error || !r.errorText.empty()) return {Detail(FileFailure(r)), Message(kMsgPathGenerationFailed)};
+      return {Message(kMsgPathGenerationFailed)};
     case JobStatus::kOutOfMemory:
-      return {Message(kMsgPathGenerationFailed, r.errorPath, r.error)};
-    case JobStatus::kMotionFindings:  // the front end asks the user about result.findings
+      return {Detail("out of memory"), Message(kMsgPathGenerationFailed)};
+    case JobStatus::kMotionFindings:
       return {};
     case JobStatus::kStopped:
-      return {Detail("stopped: " + Utf8(r.errorPath) + " left as it was")};
+      return {Detail("stopped: " + DisplayPath(r.errorPath) + " left as it was")};
   }
   return {Message(kMsgPathGenerationFailed)};
 }

@@ -5,8 +5,6 @@
 // the messages on stderr.
 
 #include <cstddef>
-#include <filesystem>
-#include <system_error>
 #include <string>
 #include <vector>
 
@@ -23,25 +21,21 @@ inline constexpr const char* kMsgPathGenerationFailed = "パスの生成に問�
 inline constexpr std::size_t kFindingsShown = 10;
 
 struct JobMessage {
-  // A detail says something in plain words, for people reading a terminal; a
-  // message is one of the product's texts above.
+  // A detail names the file and the system's reason in plain words, for
+  // people reading a terminal; a message is one of the product's texts above.
   bool detail = false;
   std::string text;
-  // For a message: the file it concerns and the system's reason, shown as a
-  // second line ("<full path>: <reason>"); the path is empty when no file is
-  // concerned, the error empty when the system gave no reason.
-  std::filesystem::path path;
-  std::error_code error;
 };
 
 // In the order they are shown; none when the job converted and saved all it was asked to.
-//   cannot open the input:   kMsgCannotOpenFile (input, reason), kMsgPathGenerationFailed
-//   read failed:             kMsgPathGenerationFailed (input, reason)
-//   cannot write the output: kMsgPathGenerationFailed (output, reason when known)
-//   out of memory:           kMsgPathGenerationFailed (reason)
+// Paths are shown safely (DisplayPath); reasons are the system's words.
+//   cannot open the input:   detail "<input>: <reason>", kMsgCannotOpenFile, kMsgPathGenerationFailed
+//   read failed:             detail "<input>: read failed: <reason>", kMsgPathGenerationFailed
+//   cannot write the output: detail "<output>: <reason>", kMsgPathGenerationFailed
+//   out of memory:           detail "out of memory", kMsgPathGenerationFailed
 //   stopped:                 detail "stopped: <output> left as it was"
-//   preview not written:     detail "<preview>: cannot write the preview"
-//   motion findings:         none: the front end asks the user about them
+//   preview not written:     detail "cannot write the preview: <preview>: <reason>"
+//   motion findings:         none: the front end asks the user about result.findings
 std::vector<JobMessage> MessagesFor(const JobResult& result);
 
 }  // namespace kelvo
