@@ -1,7 +1,6 @@
 #include "app/kelvo_dlg.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 #include "job/messages.h"
 #include "qor/mfc/cx_select_file_dialog.h"
 #include "win/application.h"
+#include "win/cmd_ui.h"
 #include "win/gdi.h"
 #include "win/message_box.h"
 

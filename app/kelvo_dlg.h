@@ -10,6 +10,7 @@
 // user is asked when the standard reading would change the file's motion.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <memory>
