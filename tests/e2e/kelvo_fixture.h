@@ -25,8 +25,13 @@ inline constexpr int kPartField = 1003;
 inline constexpr int kBrowseApt = 1004;
 inline constexpr int kBrowsePart = 1005;
 inline constexpr int kIcon = 1010;
+inline constexpr int kProgress = 1011;
 
 std::wstring Wide(std::string_view utf8);
+
+// A message box text's first line, and what follows it.
+std::wstring FirstLine(const std::wstring& text);
+std::wstring AfterFirstLine(const std::wstring& text);
 
 class KelvoTest : public testing::Test {
  protected:
@@ -34,6 +39,10 @@ class KelvoTest : public testing::Test {
 
   // An APT file in the scratch folder.
   std::filesystem::path WriteApt(const std::string& name, std::string_view text) const;
+
+  // The path file kelvo-convert writes for this APT file, with the standard
+  // or the extended reading.
+  std::string CliBytes(const std::filesystem::path& apt, bool extended) const;
 
   // The next message box of the run, read; fails the test when none comes.
   static MessageBoxView NextMessage(KelvoProcess& kelvo);
