@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/about_dlg.h"
 #include "app/resource.h"
 #include "job/messages.h"
 #include "qor/mfc/cx_select_file_dialog.h"
@@ -15,6 +16,7 @@
 #include "win/cmd_ui.h"
 #include "win/gdi.h"
 #include "win/message_box.h"
+#include "win/resources.h"
 
 namespace {
 
@@ -31,13 +33,8 @@ constexpr UINT_PTR IDT_PROGRESS = 1;
 constexpr UINT kProgressTick = 100;          // ms
 constexpr ULONGLONG kProgressDelay = 500;    // ms of work before the bar shows
 
-// A text of the string table.
-std::wstring LoadText(UINT id) {
-  const wchar_t* text = nullptr;
-  const int length = ::LoadStringW(win::Application::Current()->InstanceHandle(), id,
-                                   reinterpret_cast<wchar_t*>(&text), 0);
-  return length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
-}
+// A text of the string table, in the language of the dialog.
+std::wstring LoadText(UINT id) { return win::LoadLocalizedString(id); }
 
 std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -50,9 +47,9 @@ std::wstring Wide(std::string_view utf8) {
 
 // A message of the product's own, with the file it concerns and the
 // system's reason as a second line when there are.
-std::wstring WithSecondLine(UINT id, std::string_view second) {
+std::wstring WithSecondLine(UINT id, const std::wstring& second) {
   std::wstring text = LoadText(id);
-  if (!second.empty()) text += L"\n" + Wide(second);
+  if (!second.empty()) text += L"\n" + second;
   return text;
 }
 
@@ -102,6 +99,9 @@ LRESULT CKelvoDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(OnQueryDragIcon());
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case WM_CONTEXTMENU:
+      ShowKelvoContextMenu(GetSafeHwnd(), lParam);
       return 0;
     case WM_CONVERSION_DONE:
       OnConversionDone();
@@ -274,15 +274,24 @@ void CKelvoDlg::OnConversionDone() {
   }
   if (!result.Converted()) {
     // A detail ("PATH: reason") goes under the message that follows it.
-    std::string second;
+    std::wstring second;
     for (const kelvo::JobMessage& m : kelvo::MessagesFor(result)) {
-      if (m.detail) {
-        second = m.text;
-        continue;
+      switch (m.id) {
+        case kelvo::JobText::kFileFailure:
+          second = Wide(m.text);
+          break;
+        case kelvo::JobText::kOutOfMemory:
+          second = LoadText(IDS_OUT_OF_MEMORY);
+          break;
+        case kelvo::JobText::kCannotOpenFile:
+        case kelvo::JobText::kPathGenerationFailed:
+          win::ShowMessageBox(std::wstring_view(WithSecondLine(
+              m.id == kelvo::JobText::kCannotOpenFile ? IDS_CANNOT_OPEN_FILE : IDS_PATH_GENERATION_FAILED, second)));
+          second.clear();
+          break;
+        default:
+          break;
       }
-      const UINT id = m.text == kelvo::kMsgCannotOpenFile ? IDS_CANNOT_OPEN_FILE : IDS_PATH_GENERATION_FAILED;
-      win::ShowMessageBox(std::wstring_view(WithSecondLine(id, second)));
-      second.clear();
     }
     return;
   }
@@ -316,5 +325,5 @@ void CKelvoDlg::StageToolModels() {
 // The path file is written, so the dialog still closes after this; but a
 // model the host will not find must not pass for staged.
 void CKelvoDlg::ReportStaged(const kelvo::StagedModel& model) const {
-  if (!model.done) win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_STAGING_FAILED, model.reason)));
+  if (!model.done) win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_STAGING_FAILED, Wide(model.reason))));
 }

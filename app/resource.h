@@ -20,13 +20,18 @@
 // Shown while a conversion takes a while.
 #define IDC_PROGRESS 1011
 
-// The string table: the product's messages and the texts around them.
+// Message texts of the string table.
 #define IDS_APT_FILE_NOT_GIVEN 200
 #define IDS_CANNOT_OPEN_FILE 201
 #define IDS_PATH_GENERATION_FAILED 202
+#define IDS_OUT_OF_MEMORY 203
+#define IDS_UNEXPECTED_ERROR 204
+// The question before motion would change: its first line, "...and %u more"
+// after the findings shown, and what each button does.
 #define IDS_MOTION_FINDINGS 210
 #define IDS_MOTION_CHOICES 211
 #define IDS_MORE_FINDINGS 212
+// A model that could not be staged (the path file was written).
 #define IDS_STAGING_FAILED 213
 
 #ifndef IDC_STATIC
