@@ -26,7 +26,7 @@ std::string KelvoTest::CliBytes(const std::filesystem::path& apt, bool extended)
   std::vector<std::string> args = {std::string(in8.begin(), in8.end()), "-q", "-o", std::string(out8.begin(), out8.end())};
   if (extended) args.insert(args.end(), {"--dialect", "extended"});
   std::FILE* sink = std::tmpfile();
-  EXPECT_EQ(kelvo::cli::RunConvert(args, sink, sink), 0);
+  EXPECT_EQ(kelvo::cli::RunConvert(args, sink, sink, kelvo::cli::Language::kEnglish), 0);
   if (sink) std::fclose(sink);
   return kelvo::test::ReadBytes(out);
 }
