@@ -45,13 +45,19 @@ bool PlacesNothing(const Statement& s) {
 
 }  // namespace
 
-DefaultReading ReadAsDefault(std::string_view text) {
+DefaultReading ReadAsDefault(std::string_view text, const std::function<bool()>& stop) {
+  constexpr std::size_t kStopEvery = 1 << 16;  // lines or statements between two questions
   DefaultReading r;
   StartOperation(r.op);
   AptReader reader(r.op);
   std::vector<unsigned char> actions;
   std::size_t inchLine = 0, ipmLine = 0;
   ForEachLine(text, [&](std::string_view line) {
+    if (r.stopped) return;
+    if (stop && actions.size() % kStopEvery == 0 && stop()) {
+      r.stopped = true;
+      return;
+    }
     const unsigned a = reader.ProcessLine(line);
     actions.push_back(static_cast<unsigned char>(a));
     if ((a & kLineSetInch) && inchLine == 0) inchLine = actions.size();
@@ -70,7 +76,13 @@ DefaultReading ReadAsDefault(std::string_view text) {
 
   std::optional<std::string> firstTool;
   Statement s;
+  if (r.stopped) return r;
+  std::size_t count = 0;
   for (StatementReader statements(text); statements.Next(s);) {
+    if (stop && ++count % kStopEvery == 0 && stop()) {
+      r.stopped = true;
+      return r;
+    }
     unsigned acted = 0;
     for (std::size_t line = s.line; line <= s.lastLine; ++line) acted |= actions[line - 1];
     const std::string_view word = s.comment ? std::string_view("$$") : std::string_view(s.word);

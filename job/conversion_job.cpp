@@ -103,8 +103,14 @@ JobResult Run(const JobRequest& request) {
     } else {
       const std::string text = ReadWholeText(reader);
       if (!reader.stopped()) {
-        if (request.reading == Reading::kStandard) readings.standard = extended::ReadAsDefault(text);
-        else readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance});
+        if (request.reading == Reading::kStandard) {
+          // The statement scan takes a while on a large file: it is asked to stop too.
+          const auto stop = [&request] { return request.progress && request.progress->StopRequested(); };
+          readings.standard = extended::ReadAsDefault(text, stop);
+          if (readings.standard->stopped) return Failure(JobStatus::kStopped, {}, request.output);
+        } else {
+          readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance});
+        }
       }
     }
     if (reader.stopped()) return Failure(JobStatus::kStopped, {}, request.output);

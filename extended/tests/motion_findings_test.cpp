@@ -37,5 +37,15 @@ TEST(MotionFindings, NameWhatChangesTheMotionAndNothingElse) {
   }
 }
 
+TEST(MotionFindings, ScanStopsWhenAsked) {
+  std::string text;
+  for (int i = 0; i < 200'000; ++i) text += "CIRCLE/0,0,0,0,0,1,1\n";
+  int asked = 0;
+  const DefaultReading stopped = ReadAsDefault(text, [&asked] { return ++asked == 2; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(ReadAsDefault(text, [] { return false; }).stopped);
+}
+
 }  // namespace
 }  // namespace kelvo::extended
