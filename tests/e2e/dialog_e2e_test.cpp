@@ -564,6 +564,32 @@ TEST_F(KelvoResources, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness) {
   }
 }
 
+// Drawn over red, the icon's rounded corners let the red through.
+TEST_F(KelvoResources, IconCornersAreTransparent) {
+  ASSERT_NE(m_module, nullptr);
+  for (const int size : {16, 32, 48}) {
+    SCOPED_TRACE(size);
+    const HICON icon = static_cast<HICON>(::LoadImageW(m_module, MAKEINTRESOURCEW(128), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr);
+    const HDC screen = ::GetDC(nullptr);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, size, size);
+    const HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const RECT all{0, 0, size, size};
+    const HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+    ::FillRect(dc, &all, red);
+    ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    EXPECT_EQ(::GetPixel(dc, 0, 0), RGB(255, 0, 0)) << "corner";
+    EXPECT_NE(::GetPixel(dc, size / 2, size / 4), RGB(255, 0, 0)) << "inside";
+    ::SelectObject(dc, old);
+    ::DeleteObject(red);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    ::DestroyIcon(icon);
+  }
+}
+
 TEST_F(KelvoResources, IconAndBannerArePresent) {
   ASSERT_NE(m_module, nullptr);
   EXPECT_NE(::FindResourceW(m_module, MAKEINTRESOURCEW(128), RT_GROUP_ICON), nullptr);
