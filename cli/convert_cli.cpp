@@ -46,6 +46,7 @@ struct Options {
   Reading reading = Reading::kStandard;
   double chordTolerance = 0.01;
   bool chordToleranceGiven = false;
+  std::optional<std::int32_t> onlyTool;
 };
 
 // A file or folder name: not empty, and not one of the options, so that
@@ -169,6 +170,15 @@ void DefineOptions(CLI::App& app, Options& o, Language language) {
          },
          text(Msg::kHelpChordTol))
       ->type_name("MM")->group(extras);
+  app.add_option_function<std::string>(
+         "--only-tool",
+         [&o, language](const std::string& v) {
+           std::int32_t tool = 0;
+           if (!ParseWhole(v, tool)) throw CLI::ValidationError("--only-tool", Text(language, Msg::kBadToolNumber, {v}));
+           o.onlyTool = tool;
+         },
+         text(Msg::kHelpOnlyTool))
+      ->type_name("N")->group(extras);
   app.add_option("--preview", o.preview, text(Msg::kHelpPreview))
       ->type_name("FILE.svg")->check(name)->group(extras);
 }
@@ -201,6 +211,7 @@ std::string ParseErrorText(const CLI::ParseError& e, Language language) {
     if (option == "--import-folder") return Text(language, Msg::kNeedsFolder, {option});
     if (option == "--dialect") return Text(language, Msg::kDialectNeedsValue);
     if (option == "--chord-tol") return Text(language, Msg::kChordTolNeedsLength);
+    if (option == "--only-tool") return Text(language, Msg::kNeedsToolNumber);
     return Text(language, Msg::kNeedsFileName, {option});
   }
   if (dynamic_cast<const CLI::RequiresError*>(&e)) {  // "--part requires --stage"
@@ -232,6 +243,29 @@ std::string JobMessageText(const JobMessage& m, Language language) {
       break;
   }
   return m.text;
+}
+
+// What the user must know about the tools of a file read the extended way.
+std::string ToolsText(const extended::ToolsNotice& notice, Language language) {
+  const std::string separator = language == Language::kJapanese ? "、" : ", ";
+  std::string list;
+  for (const extended::ToolLoad& t : notice.tools) {
+    if (!list.empty()) list += separator;
+    list += Text(language, Msg::kToolFromLine, {std::to_string(t.number), std::to_string(t.line)});
+  }
+  const std::string tool = std::to_string(notice.tool);
+  switch (notice.kind) {
+    case extended::ToolsNotice::Kind::kNone:
+      break;
+    case extended::ToolsNotice::Kind::kAllUnderOne:
+      return Text(language, Msg::kToolsAllUnderOne, {list, tool});
+    case extended::ToolsNotice::Kind::kOnlyOne:
+      return Text(language, Msg::kToolsOnlyOne, {list, tool});
+    case extended::ToolsNotice::Kind::kNotLoaded:
+      return list.empty() ? Text(language, Msg::kToolNotLoadedNoTools, {tool})
+                          : Text(language, Msg::kToolNotLoaded, {tool, list});
+  }
+  return {};
 }
 
 // One line per staged name; failures are printed even when quiet.
@@ -277,6 +311,9 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   if (o.chordToleranceGiven && o.reading != Reading::kExtended) {
     return UsageError(err, language, Text(language, Msg::kChordTolNeedsExtended));
   }
+  if (o.onlyTool && o.reading != Reading::kExtended) {
+    return UsageError(err, language, Text(language, Msg::kOnlyToolNeedsExtended));
+  }
   if (o.stage && !o.output.empty()) return UsageError(err, language, Text(language, Msg::kStageWithOutput));
 
   const ImportFolder folder(o.importFolder.empty() ? DefaultImportFolder() : FromUtf8(o.importFolder));
@@ -285,6 +322,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   request.output = o.output.empty() ? folder.PathFile() : FromUtf8(o.output);
   request.reading = o.reading;
   request.chordTolerance = o.chordTolerance;
+  request.onlyTool = o.onlyTool;
   request.threads = o.threads;
   request.report = o.reportFormat.empty() ? ReportFormat::kNone
                    : o.reportFormat == "json"  ? ReportFormat::kJson
@@ -307,6 +345,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     Say(err, line);
   }
   PrintFindings(result.findings, request.input, err, language);
+  if (result.tools.kind != extended::ToolsNotice::Kind::kNone) Say(err, ToolsText(result.tools, language));
   if (result.Converted()) WriteText(out, result.report);
   for (const JobMessage& m : MessagesFor(result)) Say(err, JobMessageText(m, language));
   if (!result.Converted()) return Exit(ExitStatus::kConversionFailed);

@@ -109,7 +109,7 @@ JobResult Run(const JobRequest& request) {
           readings.standard = extended::ReadAsDefault(text, stop);
           if (readings.standard->stopped) return Failure(JobStatus::kStopped, {}, request.output);
         } else {
-          readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance});
+          readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance, request.onlyTool});
         }
       }
     }
@@ -138,7 +138,10 @@ JobResult Run(const JobRequest& request) {
   JobResult result;
   result.summary = SummaryOf(op);
   result.findings = std::move(findings);
-  if (readings.extended) result.warnings = LostMotion(readings.extended->passedOver);
+  if (readings.extended) {
+    result.warnings = LostMotion(readings.extended->passedOver);
+    result.tools = extended::ToolsNoticeOf(*readings.extended, {request.chordTolerance, request.onlyTool});
+  }
   if (request.report != ReportFormat::kNone) {
     extended::ConversionReport report = readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
                                                           : extended::MakeReport(*readings.standard, Utf8(request.input));

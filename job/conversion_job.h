@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "conversion/progress.h"
+#include "extended/extended_reader.h"
 
 namespace kelvo {
 
@@ -42,6 +43,7 @@ struct JobRequest {
   std::filesystem::path output;  // the path file; replaced all at once, never a folder created
   Reading reading = Reading::kStandard;
   double chordTolerance = 0.01;  // mm, how far the extended reading's arc and spline points may stray
+  std::optional<std::int32_t> onlyTool;  // the extended reading converts only this tool's motion
   unsigned threads = 0;          // 0: one per core
   ReportFormat report = ReportFormat::kNone;
   bool preview = false;                // put the SVG preview into the result
@@ -92,6 +94,8 @@ struct JobResult {
   // What the standard reading passes over or misreads that changes the
   // motion, one line each, when a MotionCheck asked for it.
   std::vector<std::string> findings;
+  // The extended reading: several tools, or the one asked for never loaded.
+  extended::ToolsNotice tools;
 
   bool Converted() const { return status == JobStatus::kConverted || status == JobStatus::kPreviewNotWritten; }
 };
