@@ -1,6 +1,7 @@
 #include "app/background_job.h"
 
 #include <exception>
+#include <system_error>
 #include <utility>
 
 CBackgroundJob::~CBackgroundJob() {
@@ -19,7 +20,9 @@ void CBackgroundJob::Start(kelvo::JobRequest request) {
       m_result = kelvo::RunConversionJob(request);
     } catch (const std::exception&) {  // nothing may leave a thread: the process would end
       m_result = {};
-      m_result.status = kelvo::JobStatus::kOutOfMemory;
+      m_result.status = kelvo::JobStatus::kReadFailed;
+      m_result.error = std::make_error_code(std::errc::io_error);
+      m_result.errorPath = request.input;
     }
     ::PostMessageW(m_hNotify, m_nDoneMessage, 0, 0);
   });

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <array>
 #include <cwctype>
 #include <filesystem>
 #include <string_view>
