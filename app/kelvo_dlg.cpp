@@ -1,34 +1,70 @@
 #include "app/kelvo_dlg.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwctype>
 #include <filesystem>
+#include <string_view>
 
 #include "app/about_dlg.h"
 #include "app/resource.h"
-#include "staging/import_folder.h"
-#include "job/conversion_job.h"
 #include "job/messages.h"
 #include "qor/mfc/cx_select_file_dialog.h"
 #include "win/application.h"
+#include "win/cmd_ui.h"
 #include "win/gdi.h"
 #include "win/message_box.h"
 #include "win/resources.h"
 
 namespace {
 
-constexpr const wchar_t* kAptFilter = L"APT Files (*.apt;*.aptsource)|*.apt;*.aptsource||";
-constexpr const wchar_t* kStlFilter = L"STL Files (*.stl)|*.stl||";
+// The first entry is the one the host's users have always had.
+constexpr const wchar_t* kAptFilter =
+    L"APT Files (*.apt;*.aptsource)|*.apt;*.aptsource|"
+    L"CL files (*.cls;*.clsf;*.ncl;*.nci;*.txt)|*.cls;*.clsf;*.ncl;*.nci;*.txt|All files (*.*)|*.*||";
+constexpr const wchar_t* kStlFilter = L"STL Files (*.stl)|*.stl|All files (*.*)|*.*||";
+
+// Posted by the conversion's thread when it has ended.
+constexpr UINT WM_CONVERSION_DONE = WM_APP + 1;
+// Shows and moves the progress bar while the conversion runs.
+constexpr UINT_PTR IDT_PROGRESS = 1;
+constexpr UINT kProgressTick = 100;          // ms
+constexpr ULONGLONG kProgressDelay = 500;    // ms of work before the bar shows
 
 // A text of the string table, in the language of the dialog.
-void ShowMessageOf(UINT id) { win::ShowMessageBox(std::wstring_view(win::LoadLocalizedString(id))); }
+std::wstring LoadText(UINT id) { return win::LoadLocalizedString(id); }
 
-// The application's wait cursor for the lifetime of a scope.
-class WaitCursor {
- public:
-  WaitCursor() { win::Application::Current()->BeginWaitCursor(); }
-  ~WaitCursor() { win::Application::Current()->EndWaitCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  return wide;
+}
+
+// A message of the product's own, with the file it concerns and the
+// system's reason as a second line when there are.
+std::wstring WithSecondLine(UINT id, const std::wstring& second) {
+  std::wstring text = LoadText(id);
+  if (!second.empty()) text += L"\n" + second;
+  return text;
+}
+
+// A path as Explorer's "Copy as path" gives it, in double quotes, is taken without them.
+void Unquote(std::wstring& path) {
+  const auto blank = [](wchar_t c) { return std::iswspace(c) != 0; };
+  const auto first = std::find_if_not(path.begin(), path.end(), blank);
+  const auto last = std::find_if_not(path.rbegin(), path.rend(), blank).base();
+  if (last - first >= 2 && *first == L'"' && *(last - 1) == L'"') path = std::wstring(first + 1, last - 1);
+}
+
+bool IsStlFile(const std::filesystem::path& path) {
+  std::wstring extension = path.extension().wstring();
+  std::transform(extension.begin(), extension.end(), extension.begin(), ::towlower);
+  return extension == L".stl";
+}
 
 }  // namespace
 
@@ -40,6 +76,10 @@ CKelvoDlg::CKelvoDlg()
   AddCommand(IDC_BROWSE_TOOL_STL, [this] { OnBrowseToolStl(); });
   AddCommand(IDC_BROWSE_HOLDER_STL, [this] { OnBrowseHolderStl(); });
   AddCommand(IDC_TOP_MOST, [this] { OnTopMost(); });
+  // While the conversion runs, only Cancel is there to press.
+  for (const UINT id : {IDOK, IDC_APT_FILE, IDC_BROWSE_APT_FILE, IDC_PART_STL, IDC_BROWSE_PART_STL}) {
+    AddCommandUpdate(id, [this](win::CmdUI& ui) { ui.Enable(!m_bWorking); });
+  }
 }
 
 void CKelvoDlg::DoDataExchange(win::DataExchange& dx) {
@@ -56,9 +96,21 @@ LRESULT CKelvoDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_QUERYDRAGICON:
       return reinterpret_cast<LRESULT>(OnQueryDragIcon());
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      return 0;
     case WM_CONTEXTMENU:
       ShowKelvoContextMenu(GetSafeHwnd(), lParam);
       return 0;
+    case WM_CONVERSION_DONE:
+      OnConversionDone();
+      return 0;
+    case WM_TIMER:
+      if (wParam == IDT_PROGRESS) {
+        OnProgressTimer();
+        return 0;
+      }
+      return CxDialog::WindowProc(msg, wParam, lParam);
     default:
       return CxDialog::WindowProc(msg, wParam, lParam);
   }
@@ -76,25 +128,34 @@ bool CKelvoDlg::OnInitDialog() {
   ::SendMessageW(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendMessageW(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendDlgItemMessageW(hWnd, IDC_TOP_MOST, BM_SETCHECK, BST_CHECKED, 0);
-  return true;
+  ::SendDlgItemMessageW(hWnd, IDC_PROGRESS, PBM_SETRANGE32, 0, 1000);
+  ::DragAcceptFiles(hWnd, TRUE);
+  m_pJob = std::make_unique<CBackgroundJob>(hWnd, WM_CONVERSION_DONE);
+  // The user comes to name the APT file: the focus starts there.
+  ::SetFocus(GetDlgItem(IDC_APT_FILE));
+  return false;
 }
 
 // Called by OK and Enter. A failure keeps the dialog open for another try.
 void CKelvoDlg::OnOK() {
-  if (!UpdateData(true)) return;
+  if (m_bWorking || !UpdateData(true)) return;
+  Unquote(m_strAptFile);
+  Unquote(m_strPartStl);
   if (m_strAptFile.empty()) {
-    ShowMessageOf(IDS_APT_FILE_NOT_GIVEN);
+    win::ShowMessageBox(std::wstring_view(LoadText(IDS_APT_FILE_NOT_GIVEN)));
     return;
   }
-  if (ConvertAptFile() != 0) return;
-  StagePartModel();
-  StageToolModels();
-  CxDialog::OnOK();
+  ConvertAptFile(kelvo::Reading::kStandard, kelvo::MotionCheck::kAsk);
 }
 
-// Called by Cancel and Escape: the host must not pick up a path file the
+// Called by Cancel and Escape. While converting, they stop the conversion
+// and the dialog stays. Otherwise the host must not pick up a path file the
 // user walked away from, whichever run wrote it.
 void CKelvoDlg::OnCancel() {
+  if (m_bWorking) {
+    m_pJob->RequestStop();
+    return;
+  }
   kelvo::WithdrawPathFile(kelvo::ImportFolder::Host());
   CxDialog::OnCancel();
 }
@@ -146,30 +207,122 @@ void CKelvoDlg::OnTopMost() {
   }
 }
 
-// Every failure is told in message boxes, in the job's order (the details
-// for terminals are left out); the dialog stays open for another try.
-int CKelvoDlg::ConvertAptFile() {
+void CKelvoDlg::ConvertAptFile(kelvo::Reading reading, kelvo::MotionCheck check) {
   kelvo::JobRequest request;
-  request.input = std::filesystem::path(m_strAptFile);
+  // In full: the messages name the file by its full path.
+  std::error_code ignored;
+  request.input = std::filesystem::absolute(std::filesystem::path(m_strAptFile), ignored);
+  if (request.input.empty()) request.input = std::filesystem::path(m_strAptFile);
   request.output = kelvo::ImportFolder::Host().PathFile();
-  kelvo::JobResult result;
-  {
-    WaitCursor wait;
-    result = kelvo::RunConversionJob(request);
-  }
-  if (!result.Converted()) {
-    for (const kelvo::JobMessage& m : kelvo::MessagesFor(result)) {
-      if (m.id == kelvo::JobText::kCannotOpenFile) ShowMessageOf(IDS_CANNOT_OPEN_FILE);
-      if (m.id == kelvo::JobText::kPathGenerationFailed) ShowMessageOf(IDS_PATH_GENERATION_FAILED);
-    }
-    return 1;
-  }
-  m_nToolNumber = result.summary.toolNumber;
-  return 0;
+  request.reading = reading;
+  request.motionCheck = check;
+  SetWorking(true);
+  m_pJob->Start(std::move(request));
 }
 
-void CKelvoDlg::StagePartModel() { kelvo::StagePartModel(kelvo::ImportFolder::Host(), m_strPartStl); }
+void CKelvoDlg::SetWorking(bool working) {
+  const HWND hWnd = GetSafeHwnd();
+  m_bWorking = working;
+  if (working) {
+    m_nWorkStart = ::GetTickCount64();
+    ::SendDlgItemMessageW(hWnd, IDC_PROGRESS, PBM_SETPOS, 0, 0);
+    ::SetTimer(hWnd, IDT_PROGRESS, kProgressTick, nullptr);
+    win::Application::Current()->BeginWaitCursor();
+  } else {
+    ::KillTimer(hWnd, IDT_PROGRESS);
+    ::ShowWindow(GetDlgItem(IDC_PROGRESS), SW_HIDE);
+    win::Application::Current()->EndWaitCursor();
+  }
+  UpdateDialogControls(*this, false);
+  // The focus must not stay on a disabled control: Escape would reach nobody.
+  ::SendMessageW(hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(working ? IDCANCEL : IDC_APT_FILE)), TRUE);
+}
+
+void CKelvoDlg::OnProgressTimer() {
+  if (::GetTickCount64() - m_nWorkStart < kProgressDelay) return;
+  const HWND hProgress = GetDlgItem(IDC_PROGRESS);
+  ::SendMessageW(hProgress, PBM_SETPOS, static_cast<WPARAM>(m_pJob->Permille()), 0);
+  if (!::IsWindowVisible(hProgress)) ::ShowWindow(hProgress, SW_SHOWNA);
+}
+
+void CKelvoDlg::OnConversionDone() {
+  const kelvo::JobResult result = m_pJob->TakeResult();
+  SetWorking(false);
+  switch (result.status) {
+    case kelvo::JobStatus::kMotionFindings: {
+      std::wstring text = LoadText(IDS_MOTION_FINDINGS) + L"\n";
+      const std::size_t shown = std::min(result.findings.size(), kelvo::kFindingsShown);
+      for (std::size_t i = 0; i < shown; ++i) text += L"\n" + Wide(result.findings[i]);
+      if (result.findings.size() > shown) {
+        std::wstring more = LoadText(IDS_MORE_FINDINGS);
+        more.replace(more.find(L"%u"), 2, std::to_wstring(result.findings.size() - shown));
+        text += L"\n" + more;
+      }
+      text += L"\n\n" + LoadText(IDS_MOTION_CHOICES);
+      switch (win::AskMessageBox(text, MB_YESNOCANCEL)) {
+        case IDYES: ConvertAptFile(kelvo::Reading::kExtended, kelvo::MotionCheck::kOff); break;
+        case IDNO: ConvertAptFile(kelvo::Reading::kStandard, kelvo::MotionCheck::kOff); break;
+        default: break;  // back to the dialog, nothing written
+      }
+      return;
+    }
+    case kelvo::JobStatus::kStopped:
+      return;  // the user asked for it: the import folder is as it was
+    default:
+      break;
+  }
+  if (!result.Converted()) {
+    // A detail ("PATH: reason") goes under the message that follows it.
+    std::wstring second;
+    for (const kelvo::JobMessage& m : kelvo::MessagesFor(result)) {
+      switch (m.id) {
+        case kelvo::JobText::kFileFailure:
+          second = Wide(m.text);
+          break;
+        case kelvo::JobText::kOutOfMemory:
+          second = LoadText(IDS_OUT_OF_MEMORY);
+          break;
+        case kelvo::JobText::kCannotOpenFile:
+        case kelvo::JobText::kPathGenerationFailed:
+          win::ShowMessageBox(std::wstring_view(WithSecondLine(
+              m.id == kelvo::JobText::kCannotOpenFile ? IDS_CANNOT_OPEN_FILE : IDS_PATH_GENERATION_FAILED, second)));
+          second.clear();
+          break;
+        default:
+          break;
+      }
+    }
+    return;
+  }
+  m_nToolNumber = result.summary.toolNumber;
+  StagePartModel();
+  StageToolModels();
+  CxDialog::OnOK();
+}
+
+// Called when files are dropped on the dialog: an STL model goes into the
+// part field, anything else is taken for the APT file.
+void CKelvoDlg::OnDropFiles(HDROP hDrop) {
+  const UINT count = ::DragQueryFileW(hDrop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count && !m_bWorking; ++i) {
+    std::wstring path(::DragQueryFileW(hDrop, i, nullptr, 0) + 1, L'\0');
+    path.resize(::DragQueryFileW(hDrop, i, path.data(), static_cast<UINT>(path.size())));
+    SetDlgItemText(IsStlFile(path) ? IDC_PART_STL : IDC_APT_FILE, path);
+  }
+  ::DragFinish(hDrop);
+}
+
+void CKelvoDlg::StagePartModel() { ReportStaged(kelvo::StagePartModel(kelvo::ImportFolder::Host(), m_strPartStl)); }
 
 void CKelvoDlg::StageToolModels() {
-  kelvo::StageToolModels(kelvo::ImportFolder::Host(), m_nToolNumber, m_strToolStl, m_strHolderStl);
+  for (const kelvo::StagedModel& model :
+       kelvo::StageToolModels(kelvo::ImportFolder::Host(), m_nToolNumber, m_strToolStl, m_strHolderStl)) {
+    ReportStaged(model);
+  }
+}
+
+// The path file is written, so the dialog still closes after this; but a
+// model the host will not find must not pass for staged.
+void CKelvoDlg::ReportStaged(const kelvo::StagedModel& model) const {
+  if (!model.done) win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_STAGING_FAILED, Wide(model.reason))));
 }

@@ -3,12 +3,22 @@
 // the part's STL model, then OK converts into the host's import folder,
 // stages the models and closes, and Cancel withdraws the path file and
 // closes. The tool and holder rows and the "always on top" box are hidden.
+//
+// The conversion runs on a thread of its own: the window keeps answering,
+// shows a progress bar when the work takes a while, and Cancel or Escape
+// stop it with the import folder as it was. Before anything is written, the
+// user is asked when the standard reading would change the file's motion.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "app/background_job.h"
+#include "job/conversion_job.h"
+#include "staging/import_folder.h"
 #include "qor/mfc/cx_dialog.h"
 
 class CKelvoDlg : public qor::mfc::CxDialog {
@@ -40,15 +50,28 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   void OnBrowseToolStl();
   void OnBrowseHolderStl();
   void OnTopMost();
+  void OnDropFiles(HDROP hDrop);
 
-  // Converts m_strAptFile into the import folder's vantrel.path; 0 on
-  // success (m_nToolNumber then holds the converted tool), 1 on failure,
-  // after telling the user in message boxes.
-  int ConvertAptFile();
+  // Starts converting m_strAptFile into the import folder's vantrel.path;
+  // OnConversionDone follows when it has ended.
+  void ConvertAptFile(kelvo::Reading reading, kelvo::MotionCheck check);
+  // The job has ended: ask about findings, report a failure (the dialog
+  // stays open), or stage the models and close.
+  void OnConversionDone();
   void StagePartModel();
   void StageToolModels();
 
  private:
+  // Shows the progress bar once the work has taken a while.
+  void OnProgressTimer();
+  void SetWorking(bool working);
+  // Tells about each model that could not be staged: which file and why.
+  void ReportStaged(const kelvo::StagedModel& model) const;
+
   // Lets the user pick a file; the chosen path replaces control targetId's text.
   void BrowseInto(int targetId, const wchar_t* filter);
+
+  std::unique_ptr<CBackgroundJob> m_pJob;
+  bool m_bWorking = false;
+  ULONGLONG m_nWorkStart = 0;  // GetTickCount64 when the work began
 };

@@ -17,6 +17,8 @@
 #define IDC_BROWSE_HOLDER_STL 1009
 // The icon picture; only the dialog's resize table refers to it.
 #define IDC_KELVO_ICON 1010
+// Shown while a conversion takes a while.
+#define IDC_PROGRESS 1011
 
 // Message texts of the string table.
 #define IDS_APT_FILE_NOT_GIVEN 200
@@ -24,6 +26,13 @@
 #define IDS_PATH_GENERATION_FAILED 202
 #define IDS_OUT_OF_MEMORY 203
 #define IDS_UNEXPECTED_ERROR 204
+// The question before motion would change: its first line, "...and %u more"
+// after the findings shown, and what each button does.
+#define IDS_MOTION_FINDINGS 210
+#define IDS_MOTION_CHOICES 211
+#define IDS_MORE_FINDINGS 212
+// A model that could not be staged (the path file was written).
+#define IDS_STAGING_FAILED 213
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -27,6 +27,11 @@ enum class Msg {
   kLostMotion,
   kStatements,
   kPreviewNotWritten,  // {1} the SVG file and the reason
+  // The standard reading would change the motion: {1} the APT file (the
+  // findings follow as they are); {1} how many more; the hint after them.
+  kMotionFindings,
+  kMoreFindings,
+  kFindingsHint,
   // Several tools in a file read the extended way: {1} one tool and the line
   // it is loaded on; a list of those ({1}) and the tool converted ({2}).
   kToolFromLine,

@@ -2,11 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "cli/catalogue.h"
 #include "cli/exit_status.h"
@@ -186,6 +188,17 @@ int UsageError(std::FILE* err, Language language, const std::string& text) {
   return Exit(ExitStatus::kUsageError);
 }
 
+// A short warning: what the standard reading changes of the motion, and what to do about it.
+void PrintFindings(const std::vector<std::string>& findings, const std::filesystem::path& input, std::FILE* err,
+                   Language language) {
+  if (findings.empty()) return;
+  Say(err, Text(language, Msg::kMotionFindings, {DisplayPath(input)}));
+  const std::size_t shown = std::min(findings.size(), kFindingsShown);
+  for (std::size_t i = 0; i < shown; ++i) Say(err, "  " + findings[i]);
+  if (findings.size() > shown) Say(err, Text(language, Msg::kMoreFindings, {std::to_string(findings.size() - shown)}));
+  Say(err, Text(language, Msg::kFindingsHint));
+}
+
 // CLI11's own words for what it found wrong are English; a Japanese user gets
 // the catalogue's. Our own checks (ValidationError) already speak the user's
 // language.
@@ -315,6 +328,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                    : o.reportFormat == "json"  ? ReportFormat::kJson
                                                : ReportFormat::kText;
   if (!o.preview.empty()) request.previewFile = FromUtf8(o.preview);
+  if (!o.quiet) request.motionCheck = MotionCheck::kList;
   if (const std::string error = CheckDistinctFiles(request.input, request.output, request.previewFile,
                                                    request.report != ReportFormat::kNone);
       !error.empty()) {
@@ -330,6 +344,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (w.statements > 1) line += Text(language, Msg::kStatements, {std::to_string(w.statements)});
     Say(err, line);
   }
+  PrintFindings(result.findings, request.input, err, language);
   if (result.tools.kind != extended::ToolsNotice::Kind::kNone) Say(err, ToolsText(result.tools, language));
   if (result.Converted()) WriteText(out, result.report);
   for (const JobMessage& m : MessagesFor(result)) Say(err, JobMessageText(m, language));

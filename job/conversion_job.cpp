@@ -14,6 +14,7 @@
 #include "conversion/toolpath.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
+#include "extended/motion_findings.h"
 #include "extended/preview_svg.h"
 #include "extended/report.h"
 #include "extended/save_text.h"
@@ -95,20 +96,37 @@ JobResult Run(const JobRequest& request) {
       if (!error) total = size;
       reader.ReportTo(request.progress, total);
     }
-    if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone) {
+    const bool checkMotion = request.reading == Reading::kStandard && request.motionCheck != MotionCheck::kOff;
+    if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone && !checkMotion) {
       StartOperation(readings.plain);
       ReadAptFile(reader, readings.plain, threads);
     } else {
       const std::string text = ReadWholeText(reader);
       if (!reader.stopped()) {
-        if (request.reading == Reading::kStandard) readings.standard = extended::ReadAsDefault(text);
-        else readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance, request.onlyTool});
+        if (request.reading == Reading::kStandard) {
+          // The statement scan takes a while on a large file: it is asked to stop too.
+          const auto stop = [&request] { return request.progress && request.progress->StopRequested(); };
+          readings.standard = extended::ReadAsDefault(text, stop);
+          if (readings.standard->stopped) return Failure(JobStatus::kStopped, {}, request.output);
+        } else {
+          readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance, request.onlyTool});
+        }
       }
     }
     if (reader.stopped()) return Failure(JobStatus::kStopped, {}, request.output);
     if (request.progress) request.progress->Advance(reader.bytesRead(), total);
   }  // closed before the output is touched: it may be the output itself
   if (request.progress && request.progress->StopRequested()) return Failure(JobStatus::kStopped, {}, request.output);
+
+  std::vector<std::string> findings;
+  if (readings.standard && request.motionCheck != MotionCheck::kOff) {
+    findings = extended::MotionFindings(*readings.standard);
+    if (request.motionCheck == MotionCheck::kAsk && !findings.empty()) {
+      JobResult asking = Failure(JobStatus::kMotionFindings, {}, request.input);
+      asking.findings = std::move(findings);
+      return asking;
+    }
+  }
 
   const ToolpathOperation& op = readings.op();
   if (std::string why; !WritePathFile(op, request.output, threads, &why)) {
@@ -119,6 +137,7 @@ JobResult Run(const JobRequest& request) {
 
   JobResult result;
   result.summary = SummaryOf(op);
+  result.findings = std::move(findings);
   if (readings.extended) {
     result.warnings = LostMotion(readings.extended->passedOver);
     result.tools = extended::ToolsNoticeOf(*readings.extended, {request.chordTolerance, request.onlyTool});

@@ -30,6 +30,14 @@ enum class Reading {
 
 enum class ReportFormat { kNone, kText, kJson };
 
+// Whether a standard reading looks for what it would pass over or misread in
+// a way that changes the motion (extended/motion_findings.h).
+enum class MotionCheck {
+  kOff,
+  kList,  // write the path file and list the findings in the result
+  kAsk,   // with findings, write nothing: the caller asks the user, then runs again with kOff
+};
+
 struct JobRequest {
   std::filesystem::path input;   // the APT file
   std::filesystem::path output;  // the path file; replaced all at once, never a folder created
@@ -41,6 +49,7 @@ struct JobRequest {
   bool preview = false;                // put the SVG preview into the result
   std::filesystem::path previewFile;  // and save it there (implies `preview`)
   ConversionProgress* progress = nullptr;  // told how far the reading is; may stop it
+  MotionCheck motionCheck = MotionCheck::kOff;  // standard reading only
 };
 
 enum class JobStatus {
@@ -51,6 +60,7 @@ enum class JobStatus {
   kCannotWriteOutput,  // the path file could not be created or written: it is as it was
   kOutOfMemory,
   kStopped,  // the progress asked to stop: the path file is as it was
+  kMotionFindings,  // MotionCheck::kAsk found something: the path file is as it was
 };
 
 struct ConversionSummary {
@@ -81,6 +91,9 @@ struct JobResult {
   // Statements with motion that the extended reading could not follow
   // (WarningText in job/messages.h says them in English).
   std::vector<MotionWarning> warnings;
+  // What the standard reading passes over or misreads that changes the
+  // motion, one line each, when a MotionCheck asked for it.
+  std::vector<std::string> findings;
   // The extended reading: several tools, or the one asked for never loaded.
   extended::ToolsNotice tools;
 

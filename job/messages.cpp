@@ -40,6 +40,8 @@ std::vector<JobMessage> MessagesFor(const JobResult& r) {
       return {failed};
     case JobStatus::kOutOfMemory:
       return {Detail(JobText::kOutOfMemory, "out of memory"), failed};
+    case JobStatus::kMotionFindings:
+      return {};
     case JobStatus::kStopped:
       return {Detail(JobText::kStopped, "stopped: " + DisplayPath(r.errorPath) + " left as it was",
                      DisplayPath(r.errorPath))};

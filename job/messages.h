@@ -4,6 +4,7 @@
 // shows the product's messages in message boxes, in its language; kelvo-convert
 // prints the details and the messages on stderr, in the user's language.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace kelvo {
 // The product's texts (UTF-8), as the Japanese dialog shows them.
 inline constexpr const char* kMsgCannotOpenFile = "指定されたファイルを開くことができません。";
 inline constexpr const char* kMsgPathGenerationFailed = "パスの生成に問題が発生しました。";
+
+// A warning about motion findings shows at most this many of them, then
+// how many more there are ("...and 3 more").
+inline constexpr std::size_t kFindingsShown = 10;
 
 // Which message: a front end shows it in its own language by this.
 enum class JobText {
@@ -42,6 +47,7 @@ struct JobMessage {
 //   out of memory:           detail "out of memory", kMsgPathGenerationFailed
 //   stopped:                 detail "stopped: <output> left as it was"
 //   preview not written:     detail "cannot write the preview: <preview>: <reason>"
+//   motion findings:         none: the front end asks the user about result.findings
 std::vector<JobMessage> MessagesFor(const JobResult& result);
 
 // A warning of the extended reading in English: "line 5: CIRCLE not used: no

@@ -35,8 +35,8 @@ class ImportFolder {
   std::filesystem::path folder_;
 };
 
-// What one staging step left at its target. The dialog ignores it; the
-// command line reports it.
+// What one staging step left at its target; the dialog and the command line
+// tell the user about each step that failed.
 struct StagedModel {
   std::filesystem::path target;
   std::filesystem::path source;  // empty: the target was only withdrawn

@@ -47,6 +47,11 @@ void ShowMessageBox(std::wstring_view text) {
   ::MessageBoxW(OwnerWindow(), body.c_str(), Caption().c_str(), MB_OK);
 }
 
+int AskMessageBox(std::wstring_view text, unsigned buttons) {
+  const std::wstring body(text);
+  return ::MessageBoxW(OwnerWindow(), body.c_str(), Caption().c_str(), buttons | MB_ICONWARNING);
+}
+
 void ShowMessageBox(std::string_view utf8Text) { ShowMessageBox(std::wstring_view(WideFromUtf8(utf8Text))); }
 
 }  // namespace win

@@ -26,7 +26,9 @@ icon() {
     i=$(( i + 1 ))
   done
   end_x=$x end_y=$y
-  convert -size 256x256 -define gradient:angle=135 "gradient:$teal-$navy" \
+  # -alpha set: the gradient has no alpha channel of its own, and without one
+  # the rounded mask below would leave the corners opaque black.
+  convert -size 256x256 -define gradient:angle=135 "gradient:$teal-$navy" -alpha set \
     \( -size 256x256 xc:none -fill white -draw "roundrectangle 8,8 247,247 52,52" \) \
     -compose DstIn -composite \
     -fill none -stroke white -strokewidth "$stroke" -draw "stroke-linecap round stroke-linejoin round path '$path'" \

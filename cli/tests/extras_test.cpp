@@ -71,6 +71,38 @@ TEST(ConvertExtras, ExtendedDialectNamesMotionItCannotFollow) {
                    "kelvo-convert: line 5: CIRCLE not used: no GOTO after it\n");
 }
 
+TEST(ConvertExtras, StandardReadingWarnsOfMotionItChanges) {
+  test::TempDir dir;
+  std::string text = "PARTNO/X\nFEDRAT/IPM,20\nGOTO/1,2,3\n";
+  for (const char* word : {"GODLTA", "FROM", "CIRCLE", "NURBS", "CYCLE", "GOFWD", "GOLFT", "GORGT", "GOBACK", "GOUP",
+                           "GODOWN", "GODLTA"}) {
+    text += std::string(word) + "/0,0,1\n";
+  }
+  test::WriteBytes(dir / "in.apt", text);
+  test::WriteBytes(dir / "clean.apt", "PARTNO/X\nPPRINT/ROUGH\nCOOLNT/ON\nCUTCOM/LEFT\nUNITS/MM\nGOTO/1,2,3\n");
+  const Conversion warned = Convert({U8(dir / "in.apt"), "-o", U8(dir / "out.path")});
+  EXPECT_EQ(warned.code, 0);
+  EXPECT_TRUE(warned.err.starts_with(
+      "kelvo-convert: warning: the standard reading changes the motion of " + U8(dir / "in.apt") + ":\n"
+      "kelvo-convert:   FEDRAT/IPM on line 2, but lengths read as millimetres (no UNITS/INCH)\n"
+      "kelvo-convert:   GODLTA passed over: 2 statements, lines 4, 15\n"
+      "kelvo-convert:   FROM passed over: 1 statement, line 5\n"))
+      << warned.err;
+  EXPECT_NE(warned.err.find("kelvo-convert:   GOBACK passed over: 1 statement, line 12\n"
+                            "kelvo-convert:   \u2026and 2 more\n"
+                            "kelvo-convert: use --dialect extended to read these statements, or --report for the details\n"),
+            std::string::npos)
+      << warned.err;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{U8(dir / "in.apt"), "-o", U8(dir / "q.path"), "-q"},
+        std::vector<std::string>{U8(dir / "clean.apt"), "-o", U8(dir / "c.path")}}) {
+    const Conversion r = Convert(args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(test::ReadBytes(dir / "out.path"), test::ReadBytes(dir / "q.path")) << "the warning changes no byte";
+}
+
 // Text as real files write it: a byte-order mark, lone CRs, lower case; what
 // cannot be converted is named with its line.
 TEST(ConvertExtras, ExtendedDialectReadsRealTextAndNamesWhatItSkips) {

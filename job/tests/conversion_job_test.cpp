@@ -96,6 +96,41 @@ TEST_F(ConversionJob, MissingImportFolderNamesThePathAndCreatesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir / "Imports"));
 }
 
+// Asked first, the job writes nothing while the standard reading would
+// change the motion; listing, it writes today's bytes and names the findings.
+// A clean file is written either way, byte for byte as without the check.
+TEST_F(ConversionJob, MotionCheckAsksBeforeWritingOrListsAfter) {
+  const std::string arcs = "LOADTL/2\nGOTO/1,0,0\nCIRCLE/0,0,0,0,0,1,1\nGOTO/0,1,0\n";
+  const std::string clean = "PARTNO/X\nLOADTL/2\nCOOLNT/ON\nGOTO/1,0,0\nGOTO/0,1,0\n";
+  for (const std::string& text : {arcs, clean}) {
+    test::WriteBytes(apt, text);
+    const JobResult plain = Run(apt, out);
+    ASSERT_TRUE(plain.Converted());
+    const std::string todays = test::ReadBytes(out);
+    test::WriteBytes(out, kEarlier);
+
+    JobRequest request;
+    request.input = apt;
+    request.output = out;
+    request.motionCheck = MotionCheck::kAsk;
+    const JobResult asked = RunConversionJob(request);
+    request.motionCheck = MotionCheck::kList;
+    if (text == arcs) {
+      EXPECT_EQ(asked.status, JobStatus::kMotionFindings);
+      EXPECT_THAT(asked.findings, ElementsAre("CIRCLE passed over: 1 statement, line 3"));
+      EXPECT_THAT(MessagesFor(asked), IsEmpty());
+      EXPECT_EQ(test::ReadBytes(out), kEarlier);
+      const JobResult listed = RunConversionJob(request);
+      EXPECT_EQ(listed.status, JobStatus::kConverted);
+      EXPECT_EQ(listed.findings, asked.findings);
+    } else {
+      EXPECT_EQ(asked.status, JobStatus::kConverted);
+      EXPECT_THAT(asked.findings, IsEmpty());
+    }
+    EXPECT_EQ(test::ReadBytes(out), todays);
+  }
+}
+
 TEST_F(ConversionJob, SecondRunReplacesTheWholeFile) {
   test::WriteBytes(apt, "LOADTL/5\r\nGOTO/1,2,3\r\nGOTO/4,5,6\r\n");
   ASSERT_EQ(Run(apt, out).summary.toolNumber, 5);

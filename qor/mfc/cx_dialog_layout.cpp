@@ -26,9 +26,12 @@ void CxDialog::OnGetMinMaxInfo(MINMAXINFO& info) {
 void CxDialog::OnSize(UINT type, int cx, int cy) {
   Default();
   if (type == SIZE_MINIMIZED) return;  // the restore brings the size from before back
-  if (m_sizeClient.cx != 0) MoveAnchoredControls(cx - m_sizeClient.cx, cy - m_sizeClient.cy);
+  const bool moved = m_sizeClient.cx != 0 && (cx != m_sizeClient.cx || cy != m_sizeClient.cy);
+  if (moved) MoveAnchoredControls(cx - m_sizeClient.cx, cy - m_sizeClient.cy);
   m_sizeClient = {cx, cy};
   HWND hWnd = GetSafeHwnd();
+  // What the moved controls uncovered is drawn afresh (Wine leaves it as it was).
+  if (moved) ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   if (m_hBackground) ::InvalidateRect(hWnd, nullptr, TRUE);
   if (m_bSizeGrip) ::InvalidateRect(hWnd, &m_rcSizeGrip, TRUE);
 }

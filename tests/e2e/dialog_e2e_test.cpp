@@ -77,8 +77,9 @@ TEST_F(KelvoDialog, OkConvertsStagesThePartAndWithdrawsTheToolModels) {
   ASSERT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(dialog, kPartField)) == (m_scratch / "part.stl").wstring(); }));
   person::Click(::GetDlgItem(dialog, IDOK));
 
-  ASSERT_TRUE(kelvo.WaitForExit()) << "OK did not close the dialog";
+  ASSERT_TRUE(kelvo.WaitForExit()) << "OK did not close the dialog: no question for a clean file";
   EXPECT_TRUE(ReadFile(m_host.PathFile()).value_or("").starts_with(kToolSevenHeader));
+  EXPECT_EQ(ReadFile(m_host.PathFile()), CliBytes(apt, false));
   EXPECT_EQ(ReadFile(m_host.PartModel()), "solid part");
   EXPECT_FALSE(fs::exists(m_host.ToolModel(7)));
   EXPECT_FALSE(fs::exists(m_host.HolderModel(7)));
@@ -134,8 +135,11 @@ TEST_F(KelvoDialog, UnreadableAptFileGivesTwoMessagesAndKeepsTheDialog) {
     person::Retype(::GetDlgItem(dialog, kAptField), apt.wstring());
     person::Click(::GetDlgItem(dialog, IDOK));
 
+    // The product's text, then the file in full and the system's reason.
     const MessageBoxView first = NextMessage(kelvo);
-    EXPECT_EQ(first.text, Wide(kMsgCannotOpenFile));
+    EXPECT_EQ(FirstLine(first.text), Wide(kMsgCannotOpenFile));
+    EXPECT_TRUE(AfterFirstLine(first.text).starts_with(apt.wstring() + L": ")) << first.text;
+    EXPECT_GT(AfterFirstLine(first.text).size(), apt.wstring().size() + 2) << "no reason given";
     EXPECT_EQ(first.caption, L"Kelvo");
     ClickOk(first);
     const MessageBoxView second = NextMessage(kelvo);
@@ -163,7 +167,8 @@ TEST_F(KelvoDialog, MissingImportFolderGivesOnlyTheFailureMessage) {
   person::Click(::GetDlgItem(dialog, IDOK));
 
   const MessageBoxView box = NextMessage(kelvo);
-  EXPECT_EQ(box.text, Wide(kMsgPathGenerationFailed));
+  EXPECT_EQ(FirstLine(box.text), Wide(kMsgPathGenerationFailed));
+  EXPECT_TRUE(AfterFirstLine(box.text).starts_with(m_host.PathFile().wstring() + L": ")) << box.text;
   ClickOk(box);
   // The field takes typing only once no further box holds the dialog.
   person::Retype(::GetDlgItem(dialog, kAptField), L"next");
@@ -172,6 +177,125 @@ TEST_F(KelvoDialog, MissingImportFolderGivesOnlyTheFailureMessage) {
   EXPECT_FALSE(fs::exists(m_host.Folder())) << "the import folder is never created";
   person::Press(VK_ESCAPE);
   EXPECT_TRUE(kelvo.WaitForExit());
+}
+
+// Arcs the standard reading passes over: the user is asked before anything
+// is written, and each answer does what its button says.
+TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
+  const fs::path apt = WriteApt("arcs.apt",
+                                "PARTNO/ARCS\nLOADTL/7\nGOTO/1,0,0\nCIRCLE/0,0,0,0,0,1,1\nGOTO/0,1,0\nCOOLNT/ON\n");
+  const std::string extended = CliBytes(apt, true), standard = CliBytes(apt, false);
+  ASSERT_NE(extended, standard);
+  const struct {
+    int answer;
+    const std::string* written;  // null: nothing written, the dialog stays
+  } answers[] = {{IDYES, &extended}, {IDNO, &standard}, {IDCANCEL, nullptr}};
+  for (const auto& a : answers) {
+    SCOPED_TRACE(testing::Message() << "answer " << a.answer);
+    StageEarlierImports();
+    KelvoProcess kelvo(L"\"" + apt.wstring() + L"\"");
+    const HWND dialog = kelvo.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    person::Click(::GetDlgItem(dialog, IDOK));
+
+    const MessageBoxView box = NextMessage(kelvo);
+    EXPECT_EQ(box.caption, L"Kelvo");
+    EXPECT_NE(box.text.find(L"CIRCLE passed over: 1 statement, line 4"), std::wstring::npos) << box.text;
+    EXPECT_EQ(box.text.find(L"PARTNO"), std::wstring::npos) << "PARTNO moves nothing";
+    EXPECT_EQ(box.text.find(L"COOLNT"), std::wstring::npos) << "COOLNT moves nothing";
+    EXPECT_EQ(box.buttons.size(), 3u);
+    EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path") << "nothing written before the answer";
+    const HWND button = ::GetDlgItem(box.hWnd, a.answer);
+    ASSERT_NE(button, nullptr);
+    person::Click(button);
+
+    if (a.written) {
+      ASSERT_TRUE(kelvo.WaitForExit());
+      EXPECT_EQ(ReadFile(m_host.PathFile()), *a.written);
+      EXPECT_FALSE(fs::exists(m_host.PartModel()));
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.hWnd); }));
+      kelvo.Settle();
+      EXPECT_TRUE(kelvo.Running());
+      EXPECT_TRUE(kelvo.Popups().empty());
+      EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path");
+      EXPECT_EQ(ReadFile(m_host.PartModel()), "earlier part");
+      EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK)));
+      person::Press(VK_ESCAPE);
+      EXPECT_TRUE(kelvo.WaitForExit());
+    }
+  }
+}
+
+// A file large enough to take a while: the window keeps answering, a
+// progress bar shows beside Cancel, and Cancel or Escape stop the work with
+// the import folder as it was and the dialog open for another try.
+TEST_F(KelvoDialog, LongConversionShowsProgressAndStopsOnCancel) {
+  StageEarlierImports();
+  std::string text = "LOADTL/7\n";
+  const std::string line = "GOTO/123.456789,-234.567891,345.678912,0.000000,0.000000,1.000000\n";
+  text.reserve(line.size() * 2'000'000 + 16);
+  for (int i = 0; i < 2'000'000; ++i) text += line;
+  const fs::path apt = WriteApt("large.apt", text);
+  text.clear();
+  text.shrink_to_fit();
+
+  KelvoProcess kelvo(L"\"" + apt.wstring() + L"\"");
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const HWND progress = ::GetDlgItem(dialog, kProgress);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(progress));
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "Cancel button");
+    person::Click(::GetDlgItem(dialog, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(progress) != FALSE; }, 20)) << "no progress bar";
+    EXPECT_FALSE(::IsHungAppWindow(dialog));
+    for (const int id : {IDOK, kAptField, kBrowseApt, kPartField, kBrowsePart}) {
+      EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, id))) << "control " << id;
+    }
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDCANCEL)));
+    if (escape) person::Press(VK_ESCAPE);
+    else person::Click(::GetDlgItem(dialog, IDCANCEL));
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(progress); }, 3)) << "did not stop";
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE; }, 3));
+    EXPECT_TRUE(kelvo.Running());
+    EXPECT_TRUE(kelvo.Popups().empty());
+    EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path");
+    EXPECT_EQ(ReadFile(m_host.PartModel()), "earlier part");
+    EXPECT_FALSE(fs::exists(m_host.Folder() / "vantrel.path.tmp"));
+  }
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(kelvo.WaitForExit());
+  fs::remove(apt);
+}
+
+// The path file is written; a part model that cannot be staged is named,
+// with the reason, before the dialog closes. A path in double quotes, as
+// Explorer copies it, is taken as the path.
+TEST_F(KelvoDialog, StagingFailureNamesTheFileAndStillCloses) {
+  StageEarlierImports();
+  const fs::path apt = WriteApt("job.apt", kToolSevenApt);
+  const fs::path missing = m_scratch / "no such part.stl";
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  ASSERT_TRUE(::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &gui));
+  EXPECT_EQ(gui.hwndFocus, ::GetDlgItem(dialog, kAptField)) << "the focus starts in the APT field";
+  person::Retype(::GetDlgItem(dialog, kAptField), L"\"" + apt.wstring() + L"\"");
+  person::Retype(::GetDlgItem(dialog, kPartField), missing.wstring());
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(dialog, kPartField)) == missing.wstring(); }));
+  person::Click(::GetDlgItem(dialog, IDOK));
+
+  const MessageBoxView box = NextMessage(kelvo);
+  EXPECT_EQ(FirstLine(box.text), L"モデルファイルを取り込みフォルダーに配置できませんでした。");
+  EXPECT_NE(AfterFirstLine(box.text).find(missing.wstring()), std::wstring::npos) << box.text;
+  ClickOk(box);
+  ASSERT_TRUE(kelvo.WaitForExit());
+  EXPECT_EQ(ReadFile(m_host.PathFile()), CliBytes(apt, false));
+  EXPECT_FALSE(fs::exists(m_host.PartModel()));
 }
 
 TEST_F(KelvoDialog, CancelWithdrawsOnlyThePathFile) {
@@ -437,6 +561,32 @@ TEST_F(KelvoResources, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness) {
        {R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")", R"(level="asInvoker" uiAccess="false")",
         ">true</dpiAware>"}) {
     EXPECT_NE(manifest.find(expected), std::string::npos) << expected;
+  }
+}
+
+// Drawn over red, the icon's rounded corners let the red through.
+TEST_F(KelvoResources, IconCornersAreTransparent) {
+  ASSERT_NE(m_module, nullptr);
+  for (const int size : {16, 32, 48}) {
+    SCOPED_TRACE(size);
+    const HICON icon = static_cast<HICON>(::LoadImageW(m_module, MAKEINTRESOURCEW(128), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr);
+    const HDC screen = ::GetDC(nullptr);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, size, size);
+    const HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const RECT all{0, 0, size, size};
+    const HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+    ::FillRect(dc, &all, red);
+    ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    EXPECT_EQ(::GetPixel(dc, 0, 0), RGB(255, 0, 0)) << "corner";
+    EXPECT_NE(::GetPixel(dc, size / 2, size / 4), RGB(255, 0, 0)) << "inside";
+    ::SelectObject(dc, old);
+    ::DeleteObject(red);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    ::DestroyIcon(icon);
   }
 }
 

@@ -48,7 +48,9 @@ TEST_F(KelvoEnglish, LabelsAndMessagesAreEnglish) {
   person::Retype(::GetDlgItem(dialog, kAptField), (m_scratch / "missing.apt").wstring());
   person::Click(::GetDlgItem(dialog, IDOK));
   const MessageBoxView cannotOpen = NextMessage(kelvo);
-  EXPECT_EQ(cannotOpen.text, L"The specified file cannot be opened.");
+  EXPECT_EQ(FirstLine(cannotOpen.text), L"The specified file cannot be opened.");
+  EXPECT_TRUE(AfterFirstLine(cannotOpen.text).starts_with((m_scratch / "missing.apt").wstring() + L": "))
+      << cannotOpen.text;
   ClickOk(cannotOpen);
   const MessageBoxView failed = NextMessage(kelvo);
   EXPECT_EQ(failed.text, L"A problem occurred while generating the path.");
@@ -96,7 +98,7 @@ TEST_F(KelvoEnglish, DialogMatchesTheJapaneseOneControlForControl) {
   const std::vector<Control> japanese = controlsOf(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
   const std::vector<Control> english = controlsOf(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
   ::FreeLibrary(module);
-  EXPECT_EQ(japanese.size(), 17u);
+  EXPECT_EQ(japanese.size(), 18u);  // the progress bar is the last
   EXPECT_TRUE(japanese == english);
 }
 

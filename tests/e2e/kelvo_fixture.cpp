@@ -1,5 +1,9 @@
 #include "tests/e2e/kelvo_fixture.h"
 
+#include <cstdio>
+
+#include "cli/convert_cli.h"
+
 namespace kelvo::e2e {
 
 std::wstring Wide(std::string_view utf8) {
@@ -7,6 +11,24 @@ std::wstring Wide(std::string_view utf8) {
   std::wstring wide(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
   return wide;
+}
+
+std::wstring FirstLine(const std::wstring& text) { return text.substr(0, text.find(L'\n')); }
+
+std::wstring AfterFirstLine(const std::wstring& text) {
+  const std::size_t end = text.find(L'\n');
+  return end == std::wstring::npos ? std::wstring() : text.substr(end + 1);
+}
+
+std::string KelvoTest::CliBytes(const std::filesystem::path& apt, bool extended) const {
+  const std::filesystem::path out = m_scratch / (extended ? "cli-extended.path" : "cli-standard.path");
+  const std::u8string in8 = apt.u8string(), out8 = out.u8string();
+  std::vector<std::string> args = {std::string(in8.begin(), in8.end()), "-q", "-o", std::string(out8.begin(), out8.end())};
+  if (extended) args.insert(args.end(), {"--dialect", "extended"});
+  std::FILE* sink = std::tmpfile();
+  EXPECT_EQ(kelvo::cli::RunConvert(args, sink, sink, kelvo::cli::Language::kEnglish), 0);
+  if (sink) std::fclose(sink);
+  return kelvo::test::ReadBytes(out);
 }
 
 void KelvoTest::SetUp() {

@@ -25,12 +25,17 @@ inline constexpr int kPartField = 1003;
 inline constexpr int kBrowseApt = 1004;
 inline constexpr int kBrowsePart = 1005;
 inline constexpr int kIcon = 1010;
+inline constexpr int kProgress = 1011;
 // ... and of the About box.
 inline constexpr int kAboutVersion = 1100;
 inline constexpr int kAboutBuilt = 1101;
 inline constexpr int kAboutFolder = 1103;
 
 std::wstring Wide(std::string_view utf8);
+
+// A message box text's first line, and what follows it.
+std::wstring FirstLine(const std::wstring& text);
+std::wstring AfterFirstLine(const std::wstring& text);
 
 // The About box as the user sees it.
 struct AboutBoxView {
@@ -47,6 +52,10 @@ class KelvoTest : public testing::Test {
 
   // An APT file in the scratch folder.
   std::filesystem::path WriteApt(const std::string& name, std::string_view text) const;
+
+  // The path file kelvo-convert writes for this APT file, with the standard
+  // or the extended reading.
+  std::string CliBytes(const std::filesystem::path& apt, bool extended) const;
 
   // The next message box of the run, read; fails the test when none comes.
   static MessageBoxView NextMessage(KelvoProcess& kelvo);

@@ -1,0 +1,46 @@
+#include "extended/motion_findings.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace kelvo::extended {
+namespace {
+
+// Machine state that moves or turns the points when it is read.
+constexpr std::array<std::string_view, 7> kPlacingWords = {"MSYS", "CSYS", "TRANS", "ORIGIN",
+                                                           "ROTABL", "ROTHED", "ROTATE"};
+
+bool ChangesMotion(const PassedOverEntry& e) {
+  // A keyword inside another statement acted: a point, feed or tool from a
+  // comment or a continuation line.
+  if (e.how.starts_with("read as ")) return true;
+  if (e.word == "LOADTL") return e.how.starts_with("another tool");
+  if (ClassifyWord(e.word) == WordKind::kMotion) return true;
+  return e.how == "passed over" &&
+         std::find(kPlacingWords.begin(), kPlacingWords.end(), e.word) != kPlacingWords.end();
+}
+
+std::string Describe(const PassedOverEntry& e) {
+  std::string line = e.word + " " + e.how + ": " + std::to_string(e.count) +
+                     (e.count == 1 ? " statement, line " : " statements, lines ");
+  for (std::size_t i = 0; i < e.lines.size(); ++i) line += (i == 0 ? "" : ", ") + std::to_string(e.lines[i]);
+  if (e.count > e.lines.size()) line += ", ...";
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> MotionFindings(const DefaultReading& reading) {
+  std::vector<std::string> findings;
+  if (reading.ipmLine != 0) {
+    findings.push_back("FEDRAT/IPM on line " + std::to_string(reading.ipmLine) +
+                       ", but lengths read as millimetres (no UNITS/INCH)");
+  }
+  for (const PassedOverEntry& e : reading.passedOver.entries()) {
+    if (ChangesMotion(e)) findings.push_back(Describe(e));
+  }
+  return findings;
+}
+
+}  // namespace kelvo::extended
