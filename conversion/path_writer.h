@@ -13,10 +13,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "conversion/number_text.h"
 #include "conversion/toolpath.h"
+#include "conversion/unzeroed_buffer.h"
 
 namespace kelvo {
 
@@ -26,9 +28,23 @@ namespace kelvo {
 void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::string_view)>& sink,
                     std::size_t chunk = std::size_t{1} << 20, unsigned threads = 1);
 
+// The header block (with its line ends) of `op`.
+std::string PathFileHeader(const ToolpathOperation& op);
+
+// Formats the lines of points[begin, end) into `out`, from its start, growing
+// it as needed; returns the size of the text.
+std::size_t FormatPointLines(const PointList& points, std::size_t begin, std::size_t end, UnzeroedBuffer& out);
+
 // Formats one point line (with its CR LF) at `out`; returns its end.
 char* FormatPointLine(const ToolpathPoint& p, char* out);
 inline constexpr std::size_t kMaxPointLine = 2 + 7 * (kFixed6MaxChars + 1) + 2;
+
+// Replaces the file at `path` with the bytes `produce` hands to its sink, all
+// or nothing, as WritePathFile. `produce` returns false to give up (a stop
+// asked for): `path` stays as it was and no temporary file is left. Failures
+// other than FileError (exhausted memory) pass on, leaving `path` as it was too.
+using ByteSink = std::function<void(std::string_view)>;
+bool ReplaceFileContents(const std::filesystem::path& path, const std::function<bool(const ByteSink&)>& produce);
 
 // Replaces the file at `path` with the toolpath, all or nothing: the text goes
 // to a temporary file beside it, which replaces `path` only once every byte

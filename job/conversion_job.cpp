@@ -9,6 +9,7 @@
 #include "conversion/apt_reader.h"
 #include "conversion/code_page.h"
 #include "conversion/file_io.h"
+#include "conversion/path_stream.h"
 #include "conversion/path_writer.h"
 #include "conversion/text_reader.h"
 #include "conversion/toolpath.h"
@@ -82,12 +83,54 @@ struct Readings {
   }
 };
 
+// The standard reading straight into the path file, holding a few blocks at
+// a time: a first pass over the input for the header's values, a second that
+// writes header and points.
+JobResult Stream(const JobRequest& request, unsigned threads, const std::optional<LeadByteTable>& doubleByte) {
+  std::error_code error;
+  ToolpathOperation header;
+  StartOperation(header);
+  std::uint64_t total = 0;
+  {
+    InputFile file;
+    if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
+    const auto size = std::filesystem::file_size(request.input, error);
+    if (!error) total = size;
+    TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
+    if (!ScanHeaderValues(reader, header, request.progress)) return Failure(JobStatus::kStopped, {}, request.output);
+  }
+  InputFile file;
+  if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
+  TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
+  if (request.progress) reader.ReportTo(request.progress, total);
+  StreamedPath streamed;
+  bool stopped = false;
+  const bool written = ReplaceFileContents(request.output, [&](const ByteSink& sink) {
+    streamed = StreamPathFile(reader, header, sink, threads);
+    file.Close();  // before the output is replaced: it may be the input itself
+    if (request.progress && !reader.stopped()) request.progress->Advance(reader.bytesRead(), total);
+    stopped = reader.stopped() || (request.progress && request.progress->StopRequested());
+    // The header no longer holds if the input changed between the passes.
+    return !stopped && streamed.toolNumber == header.ToolNumber && streamed.spindleSpeed == header.SpindleSpeed;
+  });
+  if (stopped) return Failure(JobStatus::kStopped, {}, request.output);
+  if (!written) return Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+  JobResult result;
+  result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
+  return result;
+}
+
 JobResult Run(const JobRequest& request) {
   const unsigned threads = request.threads != 0 ? request.threads : std::max(1u, std::thread::hardware_concurrency());
   std::error_code error;
   // A folder opens for reading on some systems; it is no file to convert.
   if (std::filesystem::is_directory(request.input, error)) {
     return Failure(JobStatus::kCannotOpenInput, std::make_error_code(std::errc::is_a_directory), request.input);
+  }
+  // A pipe can be read only once: it goes the way that holds the toolpath.
+  if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone && !request.preview &&
+      request.previewFile.empty() && std::filesystem::is_regular_file(request.input, error)) {
+    return Stream(request, threads, AnsiCodePageLeadBytes());
   }
   Readings readings;
   {
