@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "cli/terminal_progress.h"
 #include "staging/import_folder.h"
 #include "job/conversion_job.h"
 #include "job/messages.h"
@@ -241,7 +242,13 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   if (!o.preview.empty()) request.previewFile = FromUtf8(o.preview);
 
   const auto start = std::chrono::steady_clock::now();
-  const JobResult result = RunConversionJob(request);
+  JobResult result;
+  {
+    TerminalProgress progress(err, !o.quiet && IsTerminal(err));
+    request.progress = &progress;
+    const StopOnInterrupt interrupt;
+    result = RunConversionJob(request);
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   for (const std::string& warning : result.warnings) std::fprintf(err, "kelvo-convert: %s\n", warning.c_str());
