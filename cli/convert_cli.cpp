@@ -8,9 +8,11 @@
 #include <string_view>
 
 #include "cli/terminal_progress.h"
-#include "staging/import_folder.h"
+#include "conversion/display_text.h"
+#include "conversion/file_io.h"
 #include "job/conversion_job.h"
 #include "job/messages.h"
+#include "staging/import_folder.h"
 
 #ifndef KELVO_VERSION
 #define KELVO_VERSION "0.0.0.0"
@@ -31,11 +33,6 @@ constexpr double kMinChordTolerance = 0.0001, kMaxChordTolerance = 10.0;  // mm
 
 std::filesystem::path FromUtf8(const std::string& s) {
   return std::filesystem::path(std::u8string(s.begin(), s.end()));
-}
-
-std::string Utf8(const std::filesystem::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
 }
 
 int Exit(ExitStatus status) { return static_cast<int>(status); }
@@ -100,8 +97,9 @@ void DefineOptions(CLI::App& app, Options& o) {
   app.add_option("INPUT", o.input, "the APT file (*.apt, *.aptsource)")->type_name("");
 
   const char* conversion = "Conversion";
-  app.add_option("-o,--output", o.output, std::string("where to write the path file (default: vantrel.path in\n") +
-                                              kDefaultFolderHelp + ")")
+  app.add_option("-o,--output", o.output,
+                 std::string("where to write the path file, - for standard output\n(default: vantrel.path in ") +
+                     kDefaultFolderHelp + ")")
       ->type_name("FILE")->check(kName)->group(conversion);
   app.add_option_function<std::string>(
          "-j,--threads",
@@ -178,18 +176,19 @@ int UsageError(std::FILE* err, const std::string& text) {
 
 // One line per staged name; failures are printed even when quiet.
 bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err) {
-  const std::string target = Utf8(model.target);
+  const std::string target = DisplayPath(model.target);
   if (model.done) {
     if (quiet) return true;
     if (model.source.empty()) {
       std::fprintf(err, "kelvo-convert: %s: withdrawn\n", target.c_str());
     } else {
-      std::fprintf(err, "kelvo-convert: %s: copied from %s\n", target.c_str(), Utf8(model.source).c_str());
+      std::fprintf(err, "kelvo-convert: %s: copied from %s\n", target.c_str(), DisplayPath(model.source).c_str());
     }
   } else if (model.source.empty()) {
-    std::fprintf(err, "kelvo-convert: %s: cannot be removed\n", target.c_str());
+    std::fprintf(err, "kelvo-convert: %s: cannot be removed: %s\n", target.c_str(), model.reason.c_str());
   } else {
-    std::fprintf(err, "kelvo-convert: %s: cannot copy %s there\n", target.c_str(), Utf8(model.source).c_str());
+    std::fprintf(err, "kelvo-convert: %s: cannot copy %s there: %s\n", target.c_str(),
+                 DisplayPath(model.source).c_str(), model.reason.c_str());
   }
   return model.done;
 }
@@ -240,6 +239,11 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                    : o.reportFormat == "json"  ? ReportFormat::kJson
                                                : ReportFormat::kText;
   if (!o.preview.empty()) request.previewFile = FromUtf8(o.preview);
+  if (const std::string error = CheckDistinctFiles(request.input, request.output, request.previewFile,
+                                                   request.report != ReportFormat::kNone);
+      !error.empty()) {
+    return UsageError(err, error);
+  }
 
   const auto start = std::chrono::steady_clock::now();
   JobResult result;
@@ -254,12 +258,13 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   for (const std::string& warning : result.warnings) std::fprintf(err, "kelvo-convert: %s\n", warning.c_str());
   if (result.Converted()) std::fputs(result.report.c_str(), out);
   for (const JobMessage& m : MessagesFor(result)) std::fprintf(err, "kelvo-convert: %s\n", m.text.c_str());
+  if (result.status == JobStatus::kStopped) return Exit(ExitStatus::kInterrupted);
   if (!result.Converted()) return Exit(ExitStatus::kConversionFailed);
 
   if (!o.quiet) {
     const ConversionSummary& s = result.summary;
     std::fprintf(err, "kelvo-convert: %s: %zu points (%zu rapid), tool %d, spindle %d, %.3f s\n",
-                 Utf8(request.output).c_str(), s.points, s.rapidPoints, s.toolNumber, s.spindleSpeed, seconds);
+                 DisplayPath(request.output).c_str(), s.points, s.rapidPoints, s.toolNumber, s.spindleSpeed, seconds);
   }
   if (o.stage && !Stage(folder, o, result.summary.toolNumber, err)) return Exit(ExitStatus::kStagingFailed);
   return Exit(result.status == JobStatus::kPreviewNotWritten ? ExitStatus::kPreviewFailed : ExitStatus::kConverted);

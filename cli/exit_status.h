@@ -10,6 +10,7 @@ enum class ExitStatus : int {
   kUsageError = 2,
   kStagingFailed = 3,  // converted, but a model could not be staged or withdrawn
   kPreviewFailed = 4,  // converted, but the preview could not be written
+  kInterrupted = 130,  // stopped by Ctrl+C (128 + SIGINT, as shells report it): the path file is as it was
 };
 
 inline constexpr struct {
@@ -21,6 +22,7 @@ inline constexpr struct {
     {ExitStatus::kUsageError, "usage error"},
     {ExitStatus::kStagingFailed, "converted, but a model could not be staged or withdrawn"},
     {ExitStatus::kPreviewFailed, "converted, but the preview could not be written"},
+    {ExitStatus::kInterrupted, "stopped by Ctrl+C; the path file is as it was"},
 };
 
 }  // namespace kelvo::cli

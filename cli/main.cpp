@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/convert_cli.h"
+#include "cli/standard_streams.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,10 +18,11 @@ int wmain(int argc, wchar_t** argv) {
     if (n > 1) WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, s.data(), n, nullptr, nullptr);
     args.push_back(std::move(s));
   }
-  return kelvo::cli::RunConvert(args, stdout, stderr);
+  return kelvo::cli::FinishStandardStreams(kelvo::cli::RunConvert(args, stdout, stderr), stdout, stderr);
 }
 #else
 int main(int argc, char** argv) {
-  return kelvo::cli::RunConvert(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
+  return kelvo::cli::FinishStandardStreams(
+      kelvo::cli::RunConvert(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr), stdout, stderr);
 }
 #endif

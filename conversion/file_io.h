@@ -1,11 +1,15 @@
 #pragma once
 // Raw file access for the conversion: opened without sharing on Windows, so
-// no other program can change a file while it is being read or written.
+// no other program can change a file while it is being read or written; and
+// the one way every output of this system is written.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace kelvo {
@@ -40,34 +44,99 @@ class InputFile {
   std::intptr_t handle_ = -1;
 };
 
+// One output file, written all or nothing. A regular file (or a name at
+// which nothing is yet) is written to a temporary file of its own beside it,
+// created exclusively under a name no other run uses, never through a link
+// planted at that name; the temporary file replaces the output in one rename
+// once every byte is on the disk, keeping the output's permissions (and its
+// owner where the system lets us). Until then the output is as it was, and
+// the temporary file goes on every way out: a failure, destruction, Ctrl+C,
+// termination, a closed console, and on Linux and Windows also a crash or a
+// kill, where it never had a name or is deleted by the system.
+//
+// Character devices (/dev/null, NUL, CON), FIFOs and pipes are written in
+// place, never replaced; "-" is standard output. A symbolic link at the
+// output itself is replaced by the new file; nothing is written where it
+// points, except to a device or FIFO through a link that belongs to the user
+// or to the system (/dev/stdout).
 class OutputFile {
  public:
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile() { Close(); }
+  ~OutputFile() { Abandon(); }
 
-  // Creates the file or cuts it to length zero, without sharing. False when it cannot.
-  bool Create(const std::filesystem::path& path);
-  // Writes all bytes. Throws FileError on failure.
+  // Readies `target` for writing. False, with Error() set, when it cannot be
+  // written: a missing folder, no permission, a folder at that name, a file
+  // another program holds open.
+  bool Open(const std::filesystem::path& target);
+  // Writes all bytes. Throws FileError naming the output and the reason.
   void Write(const void* data, std::size_t size);
-  // Flushes to the disk and closes. Throws FileError when the data did not reach it.
-  void Commit();
-  void Close();
+  // Flushes every byte to the disk and puts the new file in place of the
+  // output. False, with Error() set and the output as it was, when it fails.
+  bool Commit();
+  // Drops what was written; the output stays as it was. Never throws.
+  void Abandon() noexcept;
+  // "PATH: reason", the path shown safely (see DisplayPath).
+  const std::string& Error() const { return error_; }
 
  private:
+  bool Fail(const std::filesystem::path& path, const std::string& reason);
+#ifndef _WIN32
+  void NameTemporary();
+  void ForgetTemporary() noexcept;
+  int registered_ = -1;  // the temporary file's place in the list removed on a signal
+  std::uint64_t written_ = 0, flushed_ = 0;  // to write back as we go
+  struct Keep {          // what the replaced file had
+    bool exists = false;
+    unsigned mode = 0, owner = 0, group = 0;
+  } keep_;
+#endif
+
+  std::filesystem::path target_, temporary_;  // temporary_: empty while the new file has no name
   std::intptr_t handle_ = -1;
-  std::size_t written_ = 0, flushed_ = 0;
+  bool inPlace_ = false, ownsHandle_ = true;
+  std::string error_;
 };
 
-// True when an existing file could be opened for writing now (not held open by
-// another program, not read-only), or when nothing is there yet.
-bool CanReplace(const std::filesystem::path& path);
+// Replaces `path` with the bytes `produce` hands to its writer, through an
+// OutputFile. False, with the reason in `error` and the output as it was,
+// when it cannot be written. Failures other than FileError (exhausted
+// memory) pass on, leaving the output as it was too.
+using ByteSink = std::function<void(std::string_view)>;
+bool ReplaceFileContents(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& produce,
+                         std::string* error = nullptr);
 
-// Moves `from` over `to` in one step, replacing it. False on failure.
-bool ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies the file `from` over `to`, all or nothing, as ReplaceFileContents.
+bool CopyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr);
 
-// Deletes a file if it is there; never throws.
-void DiscardFile(const std::filesystem::path& path) noexcept;
+// The system's reason for the last failed file operation of this thread (an
+// Open that returned false), as text.
+std::string LastSystemError();
+// The same words for a reason kept as a code.
+std::string SystemReason(std::error_code code);
+
+// Removes the file at `path`; nothing there is not a failure. False, with the
+// reason in `error`, when something stays there. Never throws.
+bool RemoveFileAt(const std::filesystem::path& path, std::string* error = nullptr) noexcept;
+
+// True for a device or a pipe (written in place, never replaced).
+bool IsDeviceOrPipe(const std::filesystem::path& path) noexcept;
+
+// True when both names lead to the same existing file (also through links).
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept;
+
+// The name under which a run writes `target` before it replaces it: hidden,
+// beside it, with `tag` (a random number) in hex, shortened so that the name
+// takes at most `maxName` bytes (POSIX) or UTF-16 units (Windows) without
+// cutting a character in two.
+std::filesystem::path TemporaryNameFor(const std::filesystem::path& target, std::uint64_t tag, std::size_t maxName);
+
+// The files one run reads and writes must differ, or the run would destroy
+// its own input or overwrite one output with another: the usage error, or
+// "". Empty paths are not given; "-" is standard output, which only one of
+// the outputs (the report included) may take.
+std::string CheckDistinctFiles(const std::filesystem::path& input, const std::filesystem::path& output,
+                               const std::filesystem::path& preview, bool reportOnStandardOutput = false);
 
 }  // namespace kelvo

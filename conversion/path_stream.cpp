@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/apt_reader.h"
+#include "conversion/path_writer.h"
 #include "conversion/worker_pool.h"
 
 namespace kelvo {

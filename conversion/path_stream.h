@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversion/path_writer.h"
+#include "conversion/file_io.h"
 #include "conversion/progress.h"
 #include "conversion/text_reader.h"
 #include "conversion/toolpath.h"

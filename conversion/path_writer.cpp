@@ -110,41 +110,10 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
       [&sink](const RunText& text) { sink(text.view()); });
 }
 
-bool ReplaceFileContents(const std::filesystem::path& path, const std::function<bool(const ByteSink&)>& produce) {
-  // Held open or read-only: fail before anything is written, as opening it would.
-  if (!CanReplace(path)) return false;
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  OutputFile file;
-  if (!file.Create(temporary)) return false;
-  bool complete = false;
-  try {
-    complete = produce([&file](std::string_view text) { file.Write(text.data(), text.size()); });
-    if (complete) file.Commit();
-  } catch (const FileError&) {
-    complete = false;
-  } catch (...) {  // exhausted memory: still no half-written file behind
-    file.Close();
-    DiscardFile(temporary);
-    throw;
-  }
-  if (!complete) {
-    file.Close();
-    DiscardFile(temporary);
-    return false;
-  }
-  if (!ReplaceWith(temporary, path)) {
-    DiscardFile(temporary);
-    return false;
-  }
-  return true;
-}
-
-bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads) {
-  return ReplaceFileContents(path, [&](const ByteSink& sink) {
-    FormatPathFile(op, sink, std::size_t{1} << 20, threads);
-    return true;
-  });
+bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads,
+                   std::string* error) {
+  return ReplaceFileContents(
+      path, [&](const ByteSink& write) { FormatPathFile(op, write, std::size_t{1} << 20, threads); }, error);
 }
 
 }  // namespace kelvo

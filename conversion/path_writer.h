@@ -39,17 +39,11 @@ std::size_t FormatPointLines(const PointList& points, std::size_t begin, std::si
 char* FormatPointLine(const ToolpathPoint& p, char* out);
 inline constexpr std::size_t kMaxPointLine = 2 + 7 * (kFixed6MaxChars + 1) + 2;
 
-// Replaces the file at `path` with the bytes `produce` hands to its sink, all
-// or nothing, as WritePathFile. `produce` returns false to give up (a stop
-// asked for): `path` stays as it was and no temporary file is left. Failures
-// other than FileError (exhausted memory) pass on, leaving `path` as it was too.
-using ByteSink = std::function<void(std::string_view)>;
-bool ReplaceFileContents(const std::filesystem::path& path, const std::function<bool(const ByteSink&)>& produce);
-
-// Replaces the file at `path` with the toolpath, all or nothing: the text goes
-// to a temporary file beside it, which replaces `path` only once every byte
-// is on the disk. False, with `path` as it was and no temporary file left,
-// when the file cannot be created or written.
-bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads = 1);
+// Replaces the file at `path` with the toolpath, all or nothing, through the
+// file layer's OutputFile (a device, a FIFO or "-" is written in place).
+// False, with `path` as it was, no temporary file left and the path and the
+// system's reason in `error`, when the file cannot be created or written.
+bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads = 1,
+                   std::string* error = nullptr);
 
 }  // namespace kelvo

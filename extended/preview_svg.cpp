@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "conversion/display_text.h"
 #include "extended/report.h"
 #include "extended/text_format.h"
 #include "extended/vec3.h"
@@ -38,7 +39,7 @@ std::string Fixed3(double v) { return Fixed(v, 3); }
 
 std::string XmlText(std::string_view text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : ValidUtf8(text)) {  // a file name need not be UTF-8
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

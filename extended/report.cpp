@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "conversion/display_text.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
 #include "extended/text_format.h"
@@ -96,7 +97,7 @@ ConversionReport MakeReport(const ExtendedReading& reading, std::string file) {
 }
 
 std::string FormatReportText(const ConversionReport& r) {
-  std::string t = "Report on " + r.file + " (" + r.dialect + " reading)\n\n";
+  std::string t = "Report on " + TerminalSafe(r.file) + " (" + r.dialect + " reading)\n\n";
   if (r.passedOver.empty()) {
     t += "Passed over, with motion or machine state: nothing\n";
   } else {

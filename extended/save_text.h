@@ -1,15 +1,16 @@
 #pragma once
-// Writes a whole text file all at once, the way the path file is written: to
-// a temporary file beside it, which replaces the file once every byte is on
-// the disk.
+// Writes a whole text file all at once, the way the path file is written
+// (the file layer's OutputFile): the file is replaced only once every byte is
+// on the disk; a device, a FIFO or "-" is written in place.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kelvo::extended {
 
-// False, with `path` as it was and no temporary file left, when the file
-// cannot be created or written.
-bool SaveText(const std::filesystem::path& path, std::string_view text);
+// False, with `path` as it was, no temporary file left and the path and the
+// system's reason in `error`, when the file cannot be created or written.
+bool SaveText(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr);
 
 }  // namespace kelvo::extended

@@ -103,18 +103,42 @@ JobResult Stream(const JobRequest& request, unsigned threads, const std::optiona
   if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
   TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
   if (request.progress) reader.ReportTo(request.progress, total);
+  auto writeFailed = [&request](std::string text) {
+    JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+    failed.errorText = std::move(text);
+    return failed;
+  };
+  OutputFile output;
+  if (!output.Open(request.output)) return writeFailed(output.Error());
+  // A write failure ends the reading too; it is told apart from a read failure.
+  struct OutputFailed {
+    std::string text;
+  };
   StreamedPath streamed;
-  bool stopped = false;
-  const bool written = ReplaceFileContents(request.output, [&](const ByteSink& sink) {
-    streamed = StreamPathFile(reader, header, sink, threads);
-    file.Close();  // before the output is replaced: it may be the input itself
-    if (request.progress && !reader.stopped()) request.progress->Advance(reader.bytesRead(), total);
-    stopped = reader.stopped() || (request.progress && request.progress->StopRequested());
-    // The header no longer holds if the input changed between the passes.
-    return !stopped && streamed.toolNumber == header.ToolNumber && streamed.spindleSpeed == header.SpindleSpeed;
-  });
-  if (stopped) return Failure(JobStatus::kStopped, {}, request.output);
-  if (!written) return Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+  try {
+    streamed = StreamPathFile(
+        reader, header,
+        [&output](std::string_view bytes) {
+          try {
+            output.Write(bytes.data(), bytes.size());
+          } catch (const FileError& e) {
+            throw OutputFailed{e.what()};
+          }
+        },
+        threads);
+  } catch (const OutputFailed& e) {
+    return writeFailed(e.text);  // output's destructor drops what was written
+  }
+  file.Close();  // before the output is replaced: it may be the input itself
+  if (request.progress && !reader.stopped()) request.progress->Advance(reader.bytesRead(), total);
+  if (reader.stopped() || (request.progress && request.progress->StopRequested())) {
+    return Failure(JobStatus::kStopped, {}, request.output);
+  }
+  // The header no longer holds if the input changed between the passes.
+  if (streamed.toolNumber != header.ToolNumber || streamed.spindleSpeed != header.SpindleSpeed) {
+    return Failure(JobStatus::kReadFailed, std::make_error_code(std::errc::resource_unavailable_try_again), request.input);
+  }
+  if (!output.Commit()) return writeFailed(output.Error());
   JobResult result;
   result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
   return result;
@@ -160,7 +184,11 @@ JobResult Run(const JobRequest& request) {
   if (request.progress && request.progress->StopRequested()) return Failure(JobStatus::kStopped, {}, request.output);
 
   const ToolpathOperation& op = readings.op();
-  if (!WritePathFile(op, request.output, threads)) return Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+  if (std::string reason; !WritePathFile(op, request.output, threads, &reason)) {
+    JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+    failed.errorText = std::move(reason);
+    return failed;
+  }
 
   JobResult result;
   result.summary = SummaryOf(op);
@@ -174,7 +202,7 @@ JobResult Run(const JobRequest& request) {
   }
   if (request.preview || !request.previewFile.empty()) {
     result.preview = extended::RenderPreviewSvg(op, {Utf8(request.input.filename())});
-    if (!request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview)) {
+    if (!request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview, &result.errorText)) {
       result.status = JobStatus::kPreviewNotWritten;
       result.errorPath = request.previewFile;
     }

@@ -63,6 +63,9 @@ struct JobResult {
   ConversionSummary summary;        // when converted
   std::error_code error;            // the system's reason for a failure, when it gave one
   std::filesystem::path errorPath;  // the file a failure concerns
+  // The file layer's own words for an output it could not write (the path
+  // file or the preview): "PATH: reason", the path shown safely.
+  std::string errorText;
   std::string report;               // text or JSON, when asked for and converted
   std::string preview;              // SVG, when asked for and converted
   // Statements with motion that the extended reading could not follow, one

@@ -23,12 +23,13 @@ struct JobMessage {
 };
 
 // In the order they are shown; none when the job converted and saved all it was asked to.
-//   cannot open the input:  kMsgCannotOpenFile, kMsgPathGenerationFailed
-//   read failed:            detail "<input>: read failed: <reason>", kMsgPathGenerationFailed
-//   cannot write the output: (detail "<output>: <reason>" when known), kMsgPathGenerationFailed
-//   out of memory:          detail "out of memory", kMsgPathGenerationFailed
-//   stopped:                detail "stopped: <output> left as it was"
-//   preview not written:    detail "<preview>: cannot write the preview"
+// Paths are shown safely (DisplayPath); reasons are the system's words.
+//   cannot open the input:   detail "<input>: <reason>", kMsgCannotOpenFile, kMsgPathGenerationFailed
+//   read failed:             detail "<input>: read failed: <reason>", kMsgPathGenerationFailed
+//   cannot write the output: detail "<output>: <reason>", kMsgPathGenerationFailed
+//   out of memory:           detail "out of memory", kMsgPathGenerationFailed
+//   stopped:                 detail "stopped: <output> left as it was"
+//   preview not written:     detail "cannot write the preview: <preview>: <reason>"
 std::vector<JobMessage> MessagesFor(const JobResult& result);
 
 }  // namespace kelvo

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string>
 
-#include "staging/model_copy.h"
-#include "qor/filesystem/path.h"
+#include "conversion/display_text.h"
+#include "conversion/file_io.h"
 
 namespace kelvo {
 namespace {
@@ -16,12 +16,24 @@ std::string NumberedModelName(char prefix, std::int32_t toolNumber) {
   return std::string(1, prefix) + "_" + std::string(digits, end) + ".stl";
 }
 
-// False when something is at `path` and stays there.
-bool Withdraw(const std::filesystem::path& path) { return !qor::filesystem::RemoveFile(path.wstring()); }
-
-// The copy step after the target was withdrawn; an empty source leaves it withdrawn.
-void PutBack(StagedModel& model, bool withdrawn) {
-  model.done = model.source.empty() ? withdrawn : CopyModelFile(model.source, model.target);
+// Puts the model in place, or withdraws the target when there is no source
+// or the source cannot be opened.
+void Stage(StagedModel& model) {
+  if (model.source.empty()) {
+    model.done = RemoveFileAt(model.target, &model.reason);
+    return;
+  }
+  if (SameFile(model.source, model.target)) {
+    model.reason = DisplayPath(model.source) + ": is the staged model itself; left as it is";
+    return;
+  }
+  if (InputFile source; !source.Open(model.source)) {
+    const std::string why = LastSystemError();
+    model.reason = DisplayPath(model.source) + ": " + why;
+    RemoveFileAt(model.target);
+    return;
+  }
+  model.done = CopyFileReplacing(model.source, model.target, &model.reason);
 }
 
 }  // namespace
@@ -35,24 +47,20 @@ std::filesystem::path ImportFolder::HolderModel(std::int32_t toolNumber) const {
 }
 
 StagedModel StagePartModel(const ImportFolder& folder, const std::filesystem::path& partStl) {
-  StagedModel part{folder.PartModel(), partStl};
-  PutBack(part, Withdraw(part.target));
+  StagedModel part{folder.PartModel(), partStl, false, {}};
+  Stage(part);
   return part;
 }
 
 std::array<StagedModel, 2> StageToolModels(const ImportFolder& folder, std::int32_t toolNumber,
                                            const std::filesystem::path& toolStl,
                                            const std::filesystem::path& holderStl) {
-  std::array<StagedModel, 2> models{StagedModel{folder.ToolModel(toolNumber), toolStl},
-                                    StagedModel{folder.HolderModel(toolNumber), holderStl}};
-  // Both names are withdrawn before either is copied.
-  const bool toolWithdrawn = Withdraw(models[0].target);
-  const bool holderWithdrawn = Withdraw(models[1].target);
-  PutBack(models[0], toolWithdrawn);
-  PutBack(models[1], holderWithdrawn);
+  std::array<StagedModel, 2> models{StagedModel{folder.ToolModel(toolNumber), toolStl, false, {}},
+                                    StagedModel{folder.HolderModel(toolNumber), holderStl, false, {}}};
+  for (StagedModel& model : models) Stage(model);
   return models;
 }
 
-bool WithdrawPathFile(const ImportFolder& folder) { return Withdraw(folder.PathFile()); }
+bool WithdrawPathFile(const ImportFolder& folder) { return RemoveFileAt(folder.PathFile()); }
 
 }  // namespace kelvo

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kelvo {
@@ -41,13 +42,21 @@ struct StagedModel {
   std::filesystem::path source;  // empty: the target was only withdrawn
   // The target now holds a copy of the source, or, without a source, is gone.
   bool done = false;
+  // Why not: the path and the system's reason (UTF-8, safe to print).
+  std::string reason;
 };
 
-// Withdraws part.stl, then copies `partStl` there when it is not empty.
+// Each model is copied to a temporary file beside its target, which replaces
+// the target only when complete: the host never sees half a model, and a
+// failed copy leaves the earlier model. A source that cannot be opened
+// withdraws the target; a source that is the target itself (or a link to it)
+// is left alone and reported.
+
+// Withdraws part.stl, or copies `partStl` over it when it is not empty.
 StagedModel StagePartModel(const ImportFolder& folder, const std::filesystem::path& partStl);
 
 // Withdraws TOOLS\T_<n>.stl and TOOLS\H_<n>.stl for the converted tool
-// number, then copies the tool and holder models that are named.
+// number, or copies the tool and holder models that are named over them.
 std::array<StagedModel, 2> StageToolModels(const ImportFolder& folder, std::int32_t toolNumber,
                                            const std::filesystem::path& toolStl,
                                            const std::filesystem::path& holderStl);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/file_io.h"
 #include "job/messages.h"
 #include "test_files.h"
 
@@ -29,25 +30,53 @@ TEST(ConvertCli, QuietPrintsNothing) {
   EXPECT_EQ(r.err, "");
 }
 
+// The system's own words for a name at which nothing is (they differ between
+// a missing file and a missing folder on Windows).
+std::string NothingThere(const std::filesystem::path& path) {
+  InputFile file;
+  EXPECT_FALSE(file.Open(path));
+  return LastSystemError();
+}
+
+// The path and the system's reason first, then the dialog's messages in its order.
 TEST(ConvertCli, FailureMessagesInDialogOrder) {
   test::TempDir dir;
   const Outcome missingInput = RunCli({U8(dir / "missing.apt"), "-o", U8(dir / "out.path")});
   EXPECT_EQ(missingInput.code, 1);
-  EXPECT_EQ(missingInput.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " +
+  EXPECT_EQ(missingInput.err, "kelvo-convert: " + U8(dir / "missing.apt") + ": " + NothingThere(dir / "missing.apt") +
+                                  "\nkelvo-convert: " + kMsgCannotOpenFile + "\nkelvo-convert: " +
                                   kMsgPathGenerationFailed + "\n");
 
   test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
   const Outcome missingFolder = RunCli({U8(dir / "in.apt"), "-o", U8(dir / "no" / "out.path")});
   EXPECT_EQ(missingFolder.code, 1);
-  EXPECT_EQ(missingFolder.err, std::string("kelvo-convert: ") + kMsgPathGenerationFailed + "\n");
+  EXPECT_EQ(missingFolder.err, "kelvo-convert: " + U8(dir / "no" / "out.path") + ": " + NothingThere(dir / "no" / "out.path") +
+                                   "\nkelvo-convert: " + kMsgPathGenerationFailed + "\n");
+}
+
+TEST(ConvertCli, RunsThatWouldOverwriteTheirOwnFilesAreUsageErrors) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "job.apt", "GOTO/1,2,3\n");
+  const std::string apt = U8(dir / "job.apt"), path = U8(dir / "job.path");
+  const std::vector<std::vector<std::string>> cases = {{apt, "-o", apt},
+                                                       {apt, "-o", path, "--preview", path},
+                                                       {apt, "-o", path, "--preview", apt},
+                                                       {apt, "-o", "-", "--report"}};
+  for (const auto& args : cases) {
+    const Outcome r = RunCli(args);
+    EXPECT_EQ(r.code, 2) << testing::PrintToString(args);
+    EXPECT_NE(r.err.find("--help"), std::string::npos);
+  }
+  EXPECT_EQ(test::ReadBytes(dir / "job.apt"), "GOTO/1,2,3\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "job.path"));
 }
 
 TEST(ConvertCli, FolderAsInputCannotBeOpened) {
   test::TempDir dir;
   const Outcome r = RunCli({U8(dir.path()), "-o", U8(dir / "out.path")});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " +
-                       kMsgPathGenerationFailed + "\n");
+  EXPECT_EQ(r.err, "kelvo-convert: " + U8(dir.path()) + ": " + SystemReason(std::make_error_code(std::errc::is_a_directory)) +
+                       "\nkelvo-convert: " + kMsgCannotOpenFile + "\nkelvo-convert: " + kMsgPathGenerationFailed + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.path"));
 }
 
@@ -187,8 +216,10 @@ TEST_F(StageCli, ReportsModelsThatCouldNotBeStagedEvenWhenQuiet) {
   EXPECT_FALSE(Exists("part.stl"));
   EXPECT_FALSE(Exists("TOOLS")) << "the TOOLS folder is never created";
   EXPECT_EQ(r.err, "kelvo-convert: " + U8(imports_ / "part.stl") + ": cannot copy " + U8(dir_ / "missing.stl") +
-                       " there\nkelvo-convert: " + U8(imports_ / "TOOLS" / "T_4.stl") + ": cannot copy " +
-                       U8(dir_ / "t.stl") + " there\n");
+                       " there: " + U8(dir_ / "missing.stl") + ": " + NothingThere(dir_ / "missing.stl") +
+                       "\nkelvo-convert: " + U8(imports_ / "TOOLS" / "T_4.stl") + ": cannot copy " + U8(dir_ / "t.stl") +
+                       " there: " + U8(imports_ / "TOOLS" / "T_4.stl") + ": " + NothingThere(imports_ / "TOOLS" / "T_4.stl") +
+                       "\n");
 }
 
 TEST_F(StageCli, FailedConversionStagesNothing) {

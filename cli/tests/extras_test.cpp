@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/convert_cli.h"
+#include "conversion/file_io.h"
 #include "job/messages.h"
 #include "cli_run.h"
 #include "test_files.h"
@@ -85,7 +86,7 @@ TEST(ConvertExtras, PreviewThatCannotBeWrittenLeavesThePathFile) {
   test::TempDir dir;
   const Conversion r = Convert({U8(kExample), "-o", U8(dir / "out.path"), "--preview", U8(dir / "no" / "job.svg")});
   EXPECT_EQ(r.code, static_cast<int>(ExitStatus::kPreviewFailed));
-  EXPECT_NE(r.err.find("kelvo-convert: " + U8(dir / "no" / "job.svg") + ": cannot write the preview\n"),
+  EXPECT_NE(r.err.find("kelvo-convert: cannot write the preview: " + U8(dir / "no" / "job.svg") + ": "),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "out.path"));
@@ -97,8 +98,10 @@ TEST(ConvertExtras, MissingInputFailsAsTheDefaultConversionDoes) {
     SCOPED_TRACE(dialect);
     const Conversion r = Convert({U8(dir / "missing.apt"), "--dialect", dialect, "--report", "-o", U8(dir / "out.path")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, std::string("kelvo-convert: ") + kMsgCannotOpenFile + "\nkelvo-convert: " +
-                         kMsgPathGenerationFailed + "\n");
+    std::error_code missing;
+    EXPECT_FALSE(InputFile().Open(dir / "missing.apt", &missing));
+    EXPECT_EQ(r.err, "kelvo-convert: " + U8(dir / "missing.apt") + ": " + SystemReason(missing) + "\nkelvo-convert: " +
+                         kMsgCannotOpenFile + "\nkelvo-convert: " + kMsgPathGenerationFailed + "\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.path"));
   }

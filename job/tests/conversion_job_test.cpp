@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/file_io.h"
 #include "job/messages.h"
 #include "test_files.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 const char kEarlier[] = "earlier path file\r\n";
 
@@ -69,7 +71,8 @@ TEST_F(ConversionJob, MissingAptFileGivesBothMessagesAndKeepsPathFile) {
   EXPECT_EQ(r.status, JobStatus::kCannotOpenInput);
   EXPECT_EQ(r.error, std::errc::no_such_file_or_directory);
   EXPECT_EQ(r.errorPath, dir / "missing.apt");
-  EXPECT_THAT(Shown(r), ElementsAre(kMsgCannotOpenFile, kMsgPathGenerationFailed));
+  EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(dir / "missing.apt") + ": " + SystemReason(r.error),
+                                    kMsgCannotOpenFile, kMsgPathGenerationFailed));
   EXPECT_EQ(test::ReadBytes(out), kEarlier);
 }
 
@@ -77,16 +80,19 @@ TEST_F(ConversionJob, FolderAsInputCannotBeOpened) {
   test::WriteBytes(out, kEarlier);
   const JobResult r = Run(dir.path(), out);
   EXPECT_EQ(r.status, JobStatus::kCannotOpenInput);
-  EXPECT_THAT(Shown(r), ElementsAre(kMsgCannotOpenFile, kMsgPathGenerationFailed));
+  EXPECT_EQ(r.error, std::errc::is_a_directory);
+  EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(dir.path()) + ": " + SystemReason(r.error), kMsgCannotOpenFile,
+                                    kMsgPathGenerationFailed));
   EXPECT_EQ(test::ReadBytes(out), kEarlier);
 }
 
-TEST_F(ConversionJob, MissingImportFolderGivesOnlyTheDialogMessageAndCreatesNothing) {
+TEST_F(ConversionJob, MissingImportFolderNamesThePathAndCreatesNothing) {
   test::WriteBytes(apt, "GOTO/1,2,3\r\n");
   const JobResult r = Run(apt, dir / "Imports" / "vantrel.path");
   EXPECT_EQ(r.status, JobStatus::kCannotWriteOutput);
   EXPECT_EQ(r.errorPath, dir / "Imports" / "vantrel.path");
-  EXPECT_THAT(Shown(r), ElementsAre(kMsgPathGenerationFailed));
+  EXPECT_THAT(Shown(r), ElementsAre(StartsWith("detail: " + U8(dir / "Imports" / "vantrel.path") + ": "),
+                                    kMsgPathGenerationFailed));
   EXPECT_FALSE(std::filesystem::exists(dir / "Imports"));
 }
 
@@ -159,7 +165,7 @@ TEST_F(ConversionJob, PreviewThatCannotBeSavedLeavesThePathFile) {
   EXPECT_EQ(r.status, JobStatus::kPreviewNotWritten);
   EXPECT_TRUE(r.Converted());
   EXPECT_TRUE(std::filesystem::exists(out));
-  EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(dir / "no" / "job.svg") + ": cannot write the preview"));
+  EXPECT_THAT(Shown(r), ElementsAre(StartsWith("detail: cannot write the preview: " + U8(dir / "no" / "job.svg") + ": ")));
 }
 
 // Counts the calls and asks to stop once `stopAfter` bytes are read.
@@ -242,7 +248,8 @@ TEST_F(ConversionJob, WriteFailureKeepsEarlierFileAndLeavesNoTemporary) {
   EXPECT_EQ(r.status, JobStatus::kCannotWriteOutput);
   EXPECT_EQ(test::ReadBytes(out), kEarlier);
   EXPECT_FALSE(std::filesystem::exists(dir / "vantrel.path.tmp"));
-  EXPECT_THAT(Shown(r), ElementsAre(kMsgPathGenerationFailed));
+  EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(out) + ": " + SystemReason(std::make_error_code(std::errc::file_too_large)),
+                                    kMsgPathGenerationFailed));
 }
 
 #ifdef __linux__
@@ -258,7 +265,7 @@ TEST_F(ConversionJob, ReadFailureIsAStatusWithTheSystemsReason) {
     const JobResult r = RunConversionJob(request);
     EXPECT_EQ(r.status, JobStatus::kReadFailed);
     EXPECT_EQ(r.error, std::errc::io_error);
-    EXPECT_THAT(Shown(r), ElementsAre("detail: /proc/self/mem: read failed: " + r.error.message(),
+    EXPECT_THAT(Shown(r), ElementsAre("detail: /proc/self/mem: read failed: " + SystemReason(r.error),
                                       kMsgPathGenerationFailed));
     EXPECT_EQ(test::ReadBytes(out), kEarlier);
   }
@@ -296,7 +303,7 @@ TEST_F(ConversionJob, PathFileHeldOpenWithoutSharingIsLeftUntouched) {
     ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
     const JobResult r = Run(apt, out);
     EXPECT_EQ(r.status, JobStatus::kCannotWriteOutput);
-    EXPECT_THAT(Shown(r), ElementsAre(kMsgPathGenerationFailed));
+    EXPECT_THAT(Shown(r), ElementsAre(StartsWith("detail: " + U8(out) + ": "), kMsgPathGenerationFailed));
   }
   EXPECT_EQ(test::ReadBytes(out), kEarlier);
   EXPECT_FALSE(std::filesystem::exists(dir / "vantrel.path.tmp"));
@@ -308,7 +315,8 @@ TEST_F(ConversionJob, AptFileHeldOpenCannotBeOpened) {
   ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
   const JobResult r = Run(apt, out);
   EXPECT_EQ(r.status, JobStatus::kCannotOpenInput);
-  EXPECT_THAT(Shown(r), ElementsAre(kMsgCannotOpenFile, kMsgPathGenerationFailed));
+  EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(apt) + ": " + SystemReason(r.error), kMsgCannotOpenFile,
+                                    kMsgPathGenerationFailed));
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 #endif

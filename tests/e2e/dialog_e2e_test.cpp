@@ -126,7 +126,7 @@ TEST_F(KelvoDialog, EmptyAptFieldIsRefusedUntilFilled) {
 TEST_F(KelvoDialog, UnreadableAptFileGivesTwoMessagesAndKeepsTheDialog) {
   StageEarlierImports();
   // A missing file, and a folder typed where a file belongs.
-  for (const fs::path& apt : {m_scratch / "missing.apt", m_scratch}) {
+  for (const fs::path& apt : {m_scratch / "missing.apt", m_scratch.path()}) {
     SCOPED_TRACE(apt.string());
     KelvoProcess kelvo;
     const HWND dialog = kelvo.Dialog();
@@ -150,7 +150,7 @@ TEST_F(KelvoDialog, UnreadableAptFileGivesTwoMessagesAndKeepsTheDialog) {
     EXPECT_EQ(ReadFile(m_host.ToolModel(7)), "earlier tool 7");
     person::Press(VK_ESCAPE);
     EXPECT_TRUE(kelvo.WaitForExit());
-    WriteFile(m_host.PathFile(), "earlier path");  // Escape withdrew it
+    kelvo::test::WriteBytes(m_host.PathFile(), "earlier path");  // Escape withdrew it
   }
 }
 

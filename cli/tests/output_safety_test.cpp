@@ -1,0 +1,218 @@
+// kelvo-convert as scripts run it: many at once on one output, stopped or
+// killed halfway, writing to pipes, devices and a full disk, in folders with
+// names that are not ASCII or not even UTF-8.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "test_files.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One kelvo-convert process; stdout and stderr go to files (or devices).
+class Process {
+ public:
+  Process(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      std::vector<char*> argv{const_cast<char*>(KELVO_CONVERT_EXE)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(KELVO_CONVERT_EXE, argv.data());
+      ::_exit(127);
+    }
+  }
+  void Signal(int signal) const { ::kill(pid_, signal); }
+  // The exit status, or 128 + the signal that ended it.
+  int Wait() const {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_;
+};
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+Result RunConvert(const test::TempDir& dir, const std::vector<std::string>& args, const fs::path& out = {}) {
+  const fs::path outFile = out.empty() ? dir / "stdout.txt" : out;
+  const int code = Process(args, outFile, dir / "stderr.txt").Wait();
+  return {code, out.empty() ? test::ReadBytes(outFile) : "", test::ReadBytes(dir / "stderr.txt")};
+}
+
+// A five-axis APT file of `points` points, different for every `seed`.
+std::string AptFile(int points, int seed) {
+  std::string text = "LOADTL/" + std::to_string(seed + 1) + "\nSPINDL/8000\nFEDRAT/600,MMPM\n";
+  for (int i = 0; i < points; ++i) {
+    text += "GOTO/" + std::to_string(i * 0.01 + seed) + "," + std::to_string(i % 997 * 0.5) + ",12.5,0.0,0.6,0.8\n";
+  }
+  return text;
+}
+
+std::vector<std::string> Leftovers(const fs::path& dir, const std::vector<std::string>& expected) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (std::find(expected.begin(), expected.end(), name) == expected.end()) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(OutputSafety, ParallelRunsOnOneOutputEachLeaveAWholeFile) {
+  test::TempDir dir;
+  constexpr int kRuns = 8;
+  std::vector<std::string> expected, names{"out.path", "stdout.txt", "stderr.txt"};
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string apt = "in" + std::to_string(i) + ".apt";
+    test::WriteBytes(dir / apt, AptFile(20000 + 15000 * i, i));
+    ASSERT_EQ(RunConvert(dir, {(dir / apt).string(), "-q", "-j", "1", "-o", (dir / ("expected" + std::to_string(i))).string()}).code, 0);
+    expected.push_back(test::ReadBytes(dir / ("expected" + std::to_string(i))));
+    names.insert(names.end(), {apt, "expected" + std::to_string(i), "err" + std::to_string(i)});
+  }
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Process> runs;
+    for (int i = 0; i < kRuns; ++i) {
+      runs.emplace_back(std::vector<std::string>{(dir / ("in" + std::to_string(i) + ".apt")).string(), "-q", "-j", "1",
+                                                 "-o", (dir / "out.path").string()},
+                        "/dev/null", dir / ("err" + std::to_string(i)));
+    }
+    for (int i = 0; i < kRuns; ++i) {
+      EXPECT_EQ(runs[i].Wait(), 0) << test::ReadBytes(dir / ("err" + std::to_string(i)));
+    }
+    const std::string final = test::ReadBytes(dir / "out.path");
+    EXPECT_NE(std::find(expected.begin(), expected.end(), final), expected.end()) << "a mix of runs, " << final.size();
+    EXPECT_EQ(Leftovers(dir.path(), names), std::vector<std::string>{});
+  }
+}
+
+TEST(OutputSafety, StoppedOrKilledRunLeavesTheEarlierFileAndNoTemporary) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "big.apt", AptFile(600000, 1));
+  const std::string earlier = "earlier file\r\n";
+  ASSERT_EQ(RunConvert(dir, {(dir / "big.apt").string(), "-q", "-o", (dir / "complete.path").string()}).code, 0);
+  const std::string complete = test::ReadBytes(dir / "complete.path");
+  const std::vector<std::string> names{"big.apt", "complete.path", "out.path", "stdout.txt", "stderr.txt"};
+  for (const int signal : {SIGKILL, SIGTERM, SIGINT}) {
+    for (const int ms : {5, 40, 120, 250, 400}) {
+      SCOPED_TRACE(std::to_string(signal) + " after " + std::to_string(ms) + " ms");
+      test::WriteBytes(dir / "out.path", earlier);
+      Process run({(dir / "big.apt").string(), "-q", "-o", (dir / "out.path").string()}, dir / "stdout.txt",
+                  dir / "stderr.txt");
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      run.Signal(signal);
+      const int code = run.Wait();
+      const std::string now = test::ReadBytes(dir / "out.path");
+      // Stopped before the rename, the earlier file; after it (or done), the whole new one.
+      EXPECT_TRUE(code == 0 || code == 128 + signal) << code;
+      EXPECT_TRUE(now == (code == 0 ? complete : earlier) || now == complete) << now.size();
+      EXPECT_EQ(Leftovers(dir.path(), names), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST(OutputSafety, SpecialOutputsAreWrittenInPlace) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "LOADTL/7\nGOTO/1,2,3\n");
+  const Result reference = RunConvert(dir, {(dir / "in.apt").string(), "-q", "-o", (dir / "ref.path").string()});
+  ASSERT_EQ(reference.code, 0);
+
+  const Result toStdout = RunConvert(dir, {(dir / "in.apt").string(), "-o", "-"});
+  EXPECT_EQ(toStdout.code, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.out, test::ReadBytes(dir / "ref.path"));
+  EXPECT_NE(toStdout.err.find("1 points"), std::string::npos) << "the summary stays on stderr";
+
+  const Result toNull = RunConvert(dir, {(dir / "in.apt").string(), "-o", "/dev/null", "--preview", "/dev/null"});
+  EXPECT_EQ(toNull.code, 0) << toNull.err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  const Result full = RunConvert(dir, {(dir / "in.apt").string(), "-o", "/dev/full"});
+  EXPECT_EQ(full.code, 1);
+  EXPECT_NE(full.err.find("/dev/full: No space left on device"), std::string::npos) << full.err;
+}
+
+TEST(OutputSafety, FailedWritesToStdoutAndStderrFailTheRun) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
+  const Result report = RunConvert(dir, {(dir / "in.apt").string(), "--report=json", "-o", (dir / "out.path").string()},
+                            "/dev/full");
+  EXPECT_EQ(report.code, 1);
+  EXPECT_NE(report.err.find("kelvo-convert: standard output: No space left on device"), std::string::npos)
+      << report.err;
+
+  const int code = Process({(dir / "in.apt").string(), "-o", (dir / "out2.path").string()}, dir / "stdout.txt",
+                           "/dev/full")
+                       .Wait();
+  EXPECT_EQ(code, 1) << "the summary could not be written";
+}
+
+TEST(OutputSafety, StagingInFoldersWithAnyName) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "LOADTL/2\nGOTO/1,2,3\n");
+  test::WriteBytes(dir / "part.stl", "solid part");
+  for (const std::string name : {"インポート", "imp\xE9\xFF"}) {
+    SCOPED_TRACE(name);
+    const fs::path folder = dir / name;
+    fs::create_directories(folder / "TOOLS");
+    const Result r = RunConvert(dir, {(dir / "in.apt").string(), "--stage", "--part", (dir / "part.stl").string(),
+                               "--import-folder", folder.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::ReadBytes(folder / "part.stl"), "solid part");
+    EXPECT_TRUE(test::ReadBytes(folder / "vantrel.path").starts_with("!StartHeader!\r\n"));
+    EXPECT_EQ(r.err.find('\xFF'), std::string::npos) << "shown as \\xff, not raw";
+  }
+}
+
+TEST(OutputSafety, StagingLeavesAModelThatIsItsOwnSource) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
+  fs::create_directories(dir / "imp" / "TOOLS");
+  test::WriteBytes(dir / "imp" / "part.stl", "the user's only model");
+  fs::create_symlink(dir / "imp" / "part.stl", dir / "link.stl");
+  for (const fs::path& source : {dir / "imp" / "part.stl", dir / "link.stl"}) {
+    const Result r = RunConvert(dir, {(dir / "in.apt").string(), "--stage", "--part", source.string(), "--import-folder",
+                               (dir / "imp").string()});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("is the staged model itself"), std::string::npos) << r.err;
+    EXPECT_EQ(test::ReadBytes(dir / "imp" / "part.stl"), "the user's only model");
+  }
+}
+
+TEST(OutputSafety, ReportAndPreviewStayValidForAnyFileName) {
+  test::TempDir dir;
+  const fs::path input = dir / "caf\xE9\x1B[31m.apt";
+  test::WriteBytes(input, "GOTO/1,2,3\n");
+  const Result r = RunConvert(dir, {input.string(), "--report=json", "-o", (dir / "out.path").string(), "--preview",
+                             (dir / "pv.svg").string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"file\": \"" + dir.path().string() + "/caf\xEF\xBF\xBD\\u001b[31m.apt\""), std::string::npos)
+      << r.out;
+  const std::string svg = test::ReadBytes(dir / "pv.svg");
+  EXPECT_NE(svg.find("caf\xEF\xBF\xBD"), std::string::npos);
+  EXPECT_EQ(svg.find('\xE9'), std::string::npos);
+  EXPECT_EQ(svg.find('\x1B'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,27 @@
+#pragma once
+// File names as text for people and for other programs. A name is bytes on
+// POSIX and UTF-16 units on Windows: neither need be valid Unicode, and it may
+// hold control characters that a terminal would obey.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kelvo {
+
+// Valid UTF-8: every byte that is not part of a well-formed sequence becomes
+// U+FFFD. For JSON and XML, which must be valid Unicode.
+std::string ValidUtf8(std::string_view bytes);
+
+// Text safe to print on a terminal: control characters (C0, DEL, C1) and bytes
+// that are not UTF-8 are shown as \xNN; the rest is kept.
+std::string TerminalSafe(std::string_view bytes);
+
+// A path as UTF-8 bytes, without losing any: POSIX names as they are, Windows
+// names with an unpaired surrogate as U+FFFD (the only unit UTF-8 cannot hold).
+std::string PathBytes(const std::filesystem::path& path);
+
+// A path for a message: TerminalSafe(PathBytes(path)).
+std::string DisplayPath(const std::filesystem::path& path);
+
+}  // namespace kelvo
