@@ -8,6 +8,9 @@
 #include <string>
 
 #include "app/kelvo_dlg.h"
+#include "app/resource.h"
+#include "qor/util/ui_language.h"
+#include "win/resources.h"
 #include "win/window.h"
 
 // The one application object, constructed when the program loads.
@@ -15,8 +18,14 @@ CKelvoApp theApp;
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) { return win::RunApplication(hInstance); }
 
+CKelvoApp::CKelvoApp() {
+  m_wResourceLanguage = qor::util::IsJapaneseUILanguage() ? MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)
+                                                          : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+}
+
 bool CKelvoApp::InitInstance() {
-  win::SetFailureTexts({L"メモリが不足しています。", L"予期しないエラーが発生しました。"});
+  win::SetFailureTexts(
+      {win::LoadLocalizedString(IDS_OUT_OF_MEMORY), win::LoadLocalizedString(IDS_UNEXPECTED_ERROR)});
   std::setlocale(LC_ALL, ".ACP");
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};

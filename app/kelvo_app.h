@@ -7,7 +7,8 @@
 
 class CKelvoApp : public qor::mfc::CxWinApp {
  public:
-  CKelvoApp() = default;
+  // Japanese users get the Japanese dialog and messages, everyone else the English ones.
+  CKelvoApp();
   ~CKelvoApp() override = default;
 
   // Runs the whole tool; false, so the application ends when the dialog closes.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/about_dlg.h"
 #include "app/resource.h"
 #include "staging/import_folder.h"
 #include "job/conversion_job.h"
@@ -10,13 +11,15 @@
 #include "win/application.h"
 #include "win/gdi.h"
 #include "win/message_box.h"
+#include "win/resources.h"
 
 namespace {
 
-constexpr const wchar_t* kMsgAptFileNotGiven = L"APTファイルの指定が正しくありません。";
-
 constexpr const wchar_t* kAptFilter = L"APT Files (*.apt;*.aptsource)|*.apt;*.aptsource||";
 constexpr const wchar_t* kStlFilter = L"STL Files (*.stl)|*.stl||";
+
+// A text of the string table, in the language of the dialog.
+void ShowMessageOf(UINT id) { win::ShowMessageBox(std::wstring_view(win::LoadLocalizedString(id))); }
 
 // The application's wait cursor for the lifetime of a scope.
 class WaitCursor {
@@ -53,6 +56,9 @@ LRESULT CKelvoDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_QUERYDRAGICON:
       return reinterpret_cast<LRESULT>(OnQueryDragIcon());
+    case WM_CONTEXTMENU:
+      ShowKelvoContextMenu(GetSafeHwnd(), lParam);
+      return 0;
     default:
       return CxDialog::WindowProc(msg, wParam, lParam);
   }
@@ -77,7 +83,7 @@ bool CKelvoDlg::OnInitDialog() {
 void CKelvoDlg::OnOK() {
   if (!UpdateData(true)) return;
   if (m_strAptFile.empty()) {
-    win::ShowMessageBox(kMsgAptFileNotGiven);
+    ShowMessageOf(IDS_APT_FILE_NOT_GIVEN);
     return;
   }
   if (ConvertAptFile() != 0) return;
@@ -153,7 +159,8 @@ int CKelvoDlg::ConvertAptFile() {
   }
   if (!result.Converted()) {
     for (const kelvo::JobMessage& m : kelvo::MessagesFor(result)) {
-      if (!m.detail) win::ShowMessageBox(std::string_view(m.text));
+      if (m.id == kelvo::JobText::kCannotOpenFile) ShowMessageOf(IDS_CANNOT_OPEN_FILE);
+      if (m.id == kelvo::JobText::kPathGenerationFailed) ShowMessageOf(IDS_PATH_GENERATION_FAILED);
     }
     return 1;
   }

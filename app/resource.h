@@ -18,6 +18,13 @@
 // The icon picture; only the dialog's resize table refers to it.
 #define IDC_KELVO_ICON 1010
 
+// Message texts of the string table.
+#define IDS_APT_FILE_NOT_GIVEN 200
+#define IDS_CANNOT_OPEN_FILE 201
+#define IDS_PATH_GENERATION_FAILED 202
+#define IDS_OUT_OF_MEMORY 203
+#define IDS_UNEXPECTED_ERROR 204
+
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

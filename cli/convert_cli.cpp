@@ -5,27 +5,24 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string_view>
 
 #include "cli/terminal_progress.h"
+#include "cli/catalogue.h"
+#include "cli/exit_status.h"
 #include "conversion/display_text.h"
 #include "conversion/file_io.h"
 #include "job/conversion_job.h"
 #include "job/messages.h"
 #include "staging/import_folder.h"
 
-#ifndef KELVO_VERSION
-#define KELVO_VERSION "0.0.0.0"
-#endif
-
 namespace kelvo::cli {
 namespace {
 
 #ifdef _WIN32
-constexpr const char* kDefaultFolderHelp = "the host's import folder,\nC:\\Users\\Public\\Documents\\VANTREL Data\\Imports";
 std::filesystem::path DefaultImportFolder() { return std::filesystem::path(kHostImportFolder); }
 #else
-constexpr const char* kDefaultFolderHelp = "the current directory\n(the host's import folder exists only on Windows)";
 std::filesystem::path DefaultImportFolder() { return std::filesystem::path("."); }
 #endif
 
@@ -36,6 +33,9 @@ std::filesystem::path FromUtf8(const std::string& s) {
 }
 
 int Exit(ExitStatus status) { return static_cast<int>(status); }
+
+// One message line on `f`, in the user's language.
+void Say(std::FILE* f, const std::string& text) { WriteText(f, "kelvo-convert: " + text + "\n"); }
 
 struct Options {
   std::string input, output, part, tool, holder, importFolder, preview;
@@ -49,13 +49,15 @@ struct Options {
 
 // A file or folder name: not empty, and not one of the options, so that
 // "--preview -o out.path" does not draw into a file named "-o".
-const CLI::Validator kName(
-    [](std::string& value) -> std::string {
-      if (value.empty()) return "needs a name";
-      if (value.size() > 1 && value[0] == '-') return "needs a name, not the option " + value;
-      return {};
-    },
-    "", "name");
+CLI::Validator NameCheck(Language language) {
+  return CLI::Validator(
+      [language](std::string& value) -> std::string {
+        if (value.empty()) return Text(language, Msg::kNeedsName);
+        if (value.size() > 1 && value[0] == '-') return Text(language, Msg::kNeedsNameNotOption, {value});
+        return {};
+      },
+      "", "name");
+}
 
 template <class T>
 bool ParseWhole(const std::string& text, T& value) {
@@ -63,16 +65,25 @@ bool ParseWhole(const std::string& text, T& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-std::string ExitStatusHelp() {
-  std::string text = "Exit status:\n";
-  for (const auto& s : kExitStatuses) text += "  " + std::to_string(static_cast<int>(s.status)) + "  " + s.meaning + "\n";
+std::string ExitStatusHelp(Language language) {
+  std::string text = Text(language, Msg::kHelpExitStatus) + "\n";
+  for (const auto& s : kExitStatuses) {
+    text += "  " + std::to_string(static_cast<int>(s.status)) + "  " + Text(language, s.meaning) + "\n";
+  }
   return text;
 }
 
-// Help lines as people read them: an option's value by its name only
-// (CLI11 would add "Needs: --stage" and show --report's "{text}" default).
+// Help lines as people read them, in the user's language: the usage lines of
+// the catalogue, an option's value by its name only (CLI11 would add "Needs:
+// --stage" and show --report's "{text}" default).
 class HelpFormatter : public CLI::Formatter {
  public:
+  explicit HelpFormatter(Language language) : language_(language) {
+    label("Positionals", Text(language, Msg::kHelpPositionals));
+  }
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return Text(language_, Msg::kHelpUsage) + "\n";
+  }
   std::string make_option_name(const CLI::Option* option, bool positional) const override {
     std::string name = CLI::Formatter::make_option_name(option, positional);
     if (const std::size_t brace = name.find('{'); brace != std::string::npos) name.replace(brace, std::string::npos, "[=text|json]");
@@ -82,151 +93,179 @@ class HelpFormatter : public CLI::Formatter {
     const std::string type = option->get_type_name();
     return type.empty() ? std::string() : " " + type;
   }
+
+ private:
+  Language language_;
 };
 
 // The one table of options. Values go as "--name VALUE" or "--name=VALUE".
-void DefineOptions(CLI::App& app, Options& o) {
-  app.description(
-      "Converts an APT cutter-location source file into the VANTREL path import file.\n"
-      "The output is replaced all at once: a failed run leaves an earlier file as it was.");
-  app.footer(ExitStatusHelp());
-  app.formatter(std::make_shared<HelpFormatter>());
+void DefineOptions(CLI::App& app, Options& o, Language language) {
+  const auto text = [language](Msg msg, std::initializer_list<std::string_view> args = {}) {
+    return Text(language, msg, args);
+  };
+  const CLI::Validator name = NameCheck(language);
+  app.description(text(Msg::kHelpIntro) + "\n");  // a blank line before the usage
+  app.footer(ExitStatusHelp(language));
+  app.formatter(std::make_shared<HelpFormatter>(language));
   app.allow_windows_style_options(false);  // "/jobs/a.apt" is a file, also on Windows
-  app.set_version_flag("-V,--version", std::string("kelvo-convert ") + KELVO_VERSION, "show the version");
-  app.set_help_flag("-h,--help", "show this help");
-  app.add_option("INPUT", o.input, "the APT file (*.apt, *.aptsource)")->type_name("");
+  const std::string general = text(Msg::kHelpGeneral);
+  app.set_version_flag("-V,--version", std::string("kelvo-convert ") + KELVO_VERSION, text(Msg::kHelpVersion))
+      ->group(general);
+  app.set_help_flag("-h,--help", text(Msg::kHelpHelp))->group(general);
+  app.add_option("INPUT", o.input, text(Msg::kHelpInput))->type_name("");
 
-  const char* conversion = "Conversion";
-  app.add_option("-o,--output", o.output,
-                 std::string("where to write the path file, - for standard output\n(default: vantrel.path in ") +
-                     kDefaultFolderHelp + ")")
-      ->type_name("FILE")->check(kName)->group(conversion);
+  const std::string conversion = text(Msg::kHelpConversion);
+  app.add_option("-o,--output", o.output, text(Msg::kHelpOutput, {text(Msg::kHelpDefaultFolder)}))
+      ->type_name("FILE")->check(name)->group(conversion);
   app.add_option_function<std::string>(
          "-j,--threads",
-         [&o](const std::string& v) {
+         [&o, language](const std::string& v) {
            if (!ParseWhole(v, o.threads) || o.threads == 0 || o.threads > 256) {
-             throw CLI::ValidationError("--threads", "bad thread count " + v + " (1 to 256)");
+             throw CLI::ValidationError("--threads", Text(language, Msg::kBadThreadCount, {v}));
            }
          },
-         "threads to convert with (default: one per core); the output is the same\n"
-         "for every number")
+         text(Msg::kHelpThreads))
       ->type_name("N")->group(conversion);
-  app.add_flag("-q,--quiet", o.quiet, "print nothing on success")->group(conversion);
+  app.add_flag("-q,--quiet", o.quiet, text(Msg::kHelpQuiet))->group(conversion);
 
-  const char* staging = "Staging";
-  CLI::Option* stage = app.add_flag("--stage", o.stage,
-                                    "do what the dialog's OK does: convert into vantrel.path of the import folder,\n"
-                                    "then withdraw part.stl and TOOLS\\T_<n>.stl, TOOLS\\H_<n>.stl (n = the\n"
-                                    "converted tool number) and copy the models named below to those names")
-                           ->group(staging);
-  app.add_option("--part", o.part, "STL model of the work part, staged as part.stl")
-      ->type_name("FILE")->check(kName)->needs(stage)->group(staging);
-  app.add_option("--tool", o.tool, "STL model of the tool, staged as TOOLS\\T_<n>.stl")
-      ->type_name("FILE")->check(kName)->needs(stage)->group(staging);
-  app.add_option("--holder", o.holder, "STL model of the holder, staged as TOOLS\\H_<n>.stl")
-      ->type_name("FILE")->check(kName)->needs(stage)->group(staging);
-  app.add_option("--import-folder", o.importFolder,
-                 "the import folder for --stage (default: the one above); it and its TOOLS folder\n"
-                 "are never created")
-      ->type_name("DIR")->check(kName)->needs(stage)->group(staging);
+  const std::string staging = text(Msg::kHelpStaging);
+  CLI::Option* stage = app.add_flag("--stage", o.stage, text(Msg::kHelpStage))->group(staging);
+  app.add_option("--part", o.part, text(Msg::kHelpPart))
+      ->type_name("FILE")->check(name)->needs(stage)->group(staging);
+  app.add_option("--tool", o.tool, text(Msg::kHelpTool))
+      ->type_name("FILE")->check(name)->needs(stage)->group(staging);
+  app.add_option("--holder", o.holder, text(Msg::kHelpHolder))
+      ->type_name("FILE")->check(name)->needs(stage)->group(staging);
+  app.add_option("--import-folder", o.importFolder, text(Msg::kHelpImportFolder))
+      ->type_name("DIR")->check(name)->needs(stage)->group(staging);
 
-  const char* extras = "Report, extended reading and preview";
-  app.add_flag("--report{text}", o.reportFormat,
-               "after converting, print on stdout what the reading passed over that carries\n"
-               "motion or machine state, with the points, tool, spindle, units and extents:\n"
-               "a table (--report, --report=text), or JSON for tools (--report=json)")
+  const std::string extras = text(Msg::kHelpExtras);
+  app.add_flag("--report{text}", o.reportFormat, text(Msg::kHelpReport))
       ->check(CLI::Validator(
-          [](std::string& v) -> std::string {
-            return v == "text" || v == "json" ? "" : "unknown report format " + v + " (text or json)";
+          [language](std::string& v) -> std::string {
+            return v == "text" || v == "json" ? "" : Text(language, Msg::kUnknownReportFormat, {v});
           },
           "", "format"))
       ->group(extras);
   app.add_option_function<std::string>(
          "--dialect",
-         [&o](const std::string& v) {
-           if (v != "default" && v != "extended") throw CLI::ValidationError("--dialect", "unknown dialect " + v);
+         [&o, language](const std::string& v) {
+           if (v != "default" && v != "extended") {
+             throw CLI::ValidationError("--dialect", Text(language, Msg::kUnknownDialect, {v}));
+           }
            o.reading = v == "extended" ? Reading::kExtended : Reading::kStandard;
          },
-         "which reader: the default one, or the one for CL files as CAM systems write\n"
-         "them ($ continuations, CIRCLE, NURBS, GODLTA, FROM, UNIT/MM, LOAD/TOOL, MULTAX,\n"
-         "inch files known only by FEDRAT/IPM); the path file's format is the same")
+         text(Msg::kHelpDialect))
       ->type_name("default|extended")->group(extras);
   app.add_option_function<std::string>(
          "--chord-tol",
-         [&o](const std::string& v) {
+         [&o, language](const std::string& v) {
            if (!ParseWhole(v, o.chordTolerance) || !(o.chordTolerance >= kMinChordTolerance) ||
                o.chordTolerance > kMaxChordTolerance) {
-             throw CLI::ValidationError("--chord-tol", "bad chord tolerance " + v + " (0.0001 to 10 mm)");
+             throw CLI::ValidationError("--chord-tol", Text(language, Msg::kBadChordTol, {v}));
            }
            o.chordToleranceGiven = true;
          },
-         "how far points on arcs and splines may stray from them with --dialect extended\n"
-         "(default 0.01)")
+         text(Msg::kHelpChordTol))
       ->type_name("MM")->group(extras);
-  app.add_option("--preview", o.preview,
-                 "also draw the toolpath: views from the top, the front, the right and an\n"
-                 "isometric one")
-      ->type_name("FILE.svg")->check(kName)->group(extras);
+  app.add_option("--preview", o.preview, text(Msg::kHelpPreview))
+      ->type_name("FILE.svg")->check(name)->group(extras);
 }
 
-int UsageError(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "kelvo-convert: %s\nTry 'kelvo-convert --help'.\n", text.c_str());
+int UsageError(std::FILE* err, Language language, const std::string& text) {
+  WriteText(err, "kelvo-convert: " + text + "\n" + Text(language, Msg::kTryHelp) + "\n");
   return Exit(ExitStatus::kUsageError);
 }
 
-// One line per staged name; failures are printed even when quiet.
-bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err) {
-  const std::string target = DisplayPath(model.target);
-  if (model.done) {
-    if (quiet) return true;
-    if (model.source.empty()) {
-      std::fprintf(err, "kelvo-convert: %s: withdrawn\n", target.c_str());
-    } else {
-      std::fprintf(err, "kelvo-convert: %s: copied from %s\n", target.c_str(), DisplayPath(model.source).c_str());
-    }
-  } else if (model.source.empty()) {
-    std::fprintf(err, "kelvo-convert: %s: cannot be removed: %s\n", target.c_str(), model.reason.c_str());
-  } else {
-    std::fprintf(err, "kelvo-convert: %s: cannot copy %s there: %s\n", target.c_str(),
-                 DisplayPath(model.source).c_str(), model.reason.c_str());
+// CLI11's own words for what it found wrong are English; a Japanese user gets
+// the catalogue's. Our own checks (ValidationError) already speak the user's
+// language.
+std::string ParseErrorText(const CLI::ParseError& e, Language language) {
+  const std::string what = e.what();
+  if (language == Language::kEnglish || dynamic_cast<const CLI::ValidationError*>(&e)) return what;
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {  // "--output: 1 required FILE missing"
+    const std::string option = what.substr(0, what.find(':'));
+    if (option == "--threads") return Text(language, Msg::kNeedsNumber, {option});
+    if (option == "--import-folder") return Text(language, Msg::kNeedsFolder, {option});
+    if (option == "--dialect") return Text(language, Msg::kDialectNeedsValue);
+    if (option == "--chord-tol") return Text(language, Msg::kChordTolNeedsLength);
+    return Text(language, Msg::kNeedsFileName, {option});
   }
+  if (dynamic_cast<const CLI::RequiresError*>(&e)) {  // "--part requires --stage"
+    return Text(language, Msg::kNeedsStage, {what.substr(0, what.find(' '))});
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {  // "The following argument was not expected: --bogus"
+    const std::size_t colon = what.find(": ");
+    const std::string extra = colon == std::string::npos ? what : what.substr(colon + 2, what.find(' ', colon + 2) - colon - 2);
+    if (extra.size() > 1 && extra[0] == '-') return Text(language, Msg::kUnknownOption, {extra});
+    return Text(language, Msg::kMoreThanOneInput);
+  }
+  return what;
+}
+
+// A message of the job in the user's language: the product's texts and our
+// own from the catalogue, the file layer's details as they are.
+std::string JobMessageText(const JobMessage& m, Language language) {
+  switch (m.id) {
+    case JobText::kCannotOpenFile:
+      return Text(language, Msg::kCannotOpenFile);
+    case JobText::kPathGenerationFailed:
+      return Text(language, Msg::kPathGenerationFailed);
+    case JobText::kOutOfMemory:
+      return Text(language, Msg::kOutOfMemory);
+    case JobText::kPreviewNotWritten:
+      return Text(language, Msg::kPreviewNotWritten, {m.subject});
+    case JobText::kFileFailure:
+    case JobText::kStopped:
+      break;
+  }
+  return m.text;
+}
+
+// One line per staged name; failures are printed even when quiet.
+bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err, Language language) {
+  if (model.done && quiet) return true;
+  const std::string target = DisplayPath(model.target);
+  const std::string source = model.source.empty() ? std::string() : DisplayPath(model.source);
+  const Msg msg = model.done ? (source.empty() ? Msg::kWithdrawn : Msg::kCopiedFrom)
+                             : (source.empty() ? Msg::kCannotRemove : Msg::kCannotCopy);
+  Say(err, source.empty() ? Text(language, msg, {target, model.reason})
+                          : Text(language, msg, {target, source, model.reason}));
   return model.done;
 }
 
 // The staging of the dialog's OK, after a successful conversion.
-bool Stage(const ImportFolder& folder, const Options& o, std::int32_t toolNumber, std::FILE* err) {
-  bool staged = ReportStaged(StagePartModel(folder, FromUtf8(o.part)), o.quiet, err);
+bool Stage(const ImportFolder& folder, const Options& o, std::int32_t toolNumber, std::FILE* err, Language language) {
+  bool staged = ReportStaged(StagePartModel(folder, FromUtf8(o.part)), o.quiet, err, language);
   for (const StagedModel& model : StageToolModels(folder, toolNumber, FromUtf8(o.tool), FromUtf8(o.holder))) {
-    staged = ReportStaged(model, o.quiet, err) && staged;
+    staged = ReportStaged(model, o.quiet, err, language) && staged;
   }
   return staged;
 }
 
 }  // namespace
 
-int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, Language language) {
   Options o;
   CLI::App app("", "kelvo-convert");
-  DefineOptions(app, o);
+  DefineOptions(app, o, language);
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), out);
+    WriteText(out, app.help());
     return Exit(ExitStatus::kConverted);
   } catch (const CLI::CallForVersion& e) {
-    std::fprintf(out, "%s\n", e.what());
+    WriteText(out, std::string(e.what()) + "\n");
     return Exit(ExitStatus::kConverted);
   } catch (const CLI::ParseError& e) {
-    return UsageError(err, e.what());
+    return UsageError(err, language, ParseErrorText(e, language));
   }
-  if (o.input.empty()) return UsageError(err, "no input file");
+  if (o.input.empty()) return UsageError(err, language, Text(language, Msg::kNoInput));
   if (o.chordToleranceGiven && o.reading != Reading::kExtended) {
-    return UsageError(err, "--chord-tol needs --dialect extended");
+    return UsageError(err, language, Text(language, Msg::kChordTolNeedsExtended));
   }
-  if (o.stage && !o.output.empty()) {
-    return UsageError(err, "--stage writes vantrel.path into the import folder; use --import-folder");
-  }
+  if (o.stage && !o.output.empty()) return UsageError(err, language, Text(language, Msg::kStageWithOutput));
 
   const ImportFolder folder(o.importFolder.empty() ? DefaultImportFolder() : FromUtf8(o.importFolder));
   JobRequest request;
@@ -242,31 +281,40 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   if (const std::string error = CheckDistinctFiles(request.input, request.output, request.previewFile,
                                                    request.report != ReportFormat::kNone);
       !error.empty()) {
-    return UsageError(err, error);
+    return UsageError(err, language, error);
   }
 
   const auto start = std::chrono::steady_clock::now();
   JobResult result;
   {
-    TerminalProgress progress(err, !o.quiet && IsTerminal(err));
+    TerminalProgress progress(err, !o.quiet && IsTerminal(err), language);
     request.progress = &progress;
     const StopOnInterrupt interrupt;
     result = RunConversionJob(request);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  for (const std::string& warning : result.warnings) std::fprintf(err, "kelvo-convert: %s\n", warning.c_str());
-  if (result.Converted()) std::fputs(result.report.c_str(), out);
-  for (const JobMessage& m : MessagesFor(result)) std::fprintf(err, "kelvo-convert: %s\n", m.text.c_str());
+  for (const MotionWarning& w : result.warnings) {
+    std::string line = Text(language, Msg::kLostMotion, {std::to_string(w.line), w.word, w.how});
+    if (w.statements > 1) line += Text(language, Msg::kStatements, {std::to_string(w.statements)});
+    Say(err, line);
+  }
+  if (result.Converted()) WriteText(out, result.report);
+  for (const JobMessage& m : MessagesFor(result)) Say(err, JobMessageText(m, language));
   if (result.status == JobStatus::kStopped) return Exit(ExitStatus::kInterrupted);
   if (!result.Converted()) return Exit(ExitStatus::kConversionFailed);
 
   if (!o.quiet) {
     const ConversionSummary& s = result.summary;
-    std::fprintf(err, "kelvo-convert: %s: %zu points (%zu rapid), tool %d, spindle %d, %.3f s\n",
-                 DisplayPath(request.output).c_str(), s.points, s.rapidPoints, s.toolNumber, s.spindleSpeed, seconds);
+    char secondsText[32];
+    const auto written = std::to_chars(secondsText, secondsText + sizeof secondsText, seconds,
+                                       std::chars_format::fixed, 3);
+    Say(err, Text(language, Msg::kSummary,
+                  {DisplayPath(request.output), std::to_string(s.points), std::to_string(s.rapidPoints),
+                   std::to_string(s.toolNumber), std::to_string(s.spindleSpeed),
+                   std::string_view(secondsText, written.ptr)}));
   }
-  if (o.stage && !Stage(folder, o, result.summary.toolNumber, err)) return Exit(ExitStatus::kStagingFailed);
+  if (o.stage && !Stage(folder, o, result.summary.toolNumber, err, language)) return Exit(ExitStatus::kStagingFailed);
   return Exit(result.status == JobStatus::kPreviewNotWritten ? ExitStatus::kPreviewFailed : ExitStatus::kConverted);
 }
 

@@ -2,6 +2,8 @@
 // kelvo-convert's exit statuses: the one list of them, from which --help
 // takes its lines.
 
+#include "cli/catalogue.h"
+
 namespace kelvo::cli {
 
 enum class ExitStatus : int {
@@ -15,14 +17,14 @@ enum class ExitStatus : int {
 
 inline constexpr struct {
   ExitStatus status;
-  const char* meaning;
+  Msg meaning;
 } kExitStatuses[] = {
-    {ExitStatus::kConverted, "converted (and staged)"},
-    {ExitStatus::kConversionFailed, "conversion failed; the path file is as it was"},
-    {ExitStatus::kUsageError, "usage error"},
-    {ExitStatus::kStagingFailed, "converted, but a model could not be staged or withdrawn"},
-    {ExitStatus::kPreviewFailed, "converted, but the preview could not be written"},
-    {ExitStatus::kInterrupted, "stopped by Ctrl+C; the path file is as it was"},
+    {ExitStatus::kConverted, Msg::kExitConverted},
+    {ExitStatus::kConversionFailed, Msg::kExitConversionFailed},
+    {ExitStatus::kUsageError, Msg::kExitUsageError},
+    {ExitStatus::kStagingFailed, Msg::kExitStagingFailed},
+    {ExitStatus::kPreviewFailed, Msg::kExitPreviewFailed},
+    {ExitStatus::kInterrupted, Msg::kExitInterrupted},
 };
 
 }  // namespace kelvo::cli

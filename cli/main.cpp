@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "cli/convert_cli.h"
 #include "cli/standard_streams.h"
 
@@ -10,7 +11,6 @@
 #include <windows.h>
 
 int wmain(int argc, wchar_t** argv) {
-  SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
@@ -18,11 +18,14 @@ int wmain(int argc, wchar_t** argv) {
     if (n > 1) WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, s.data(), n, nullptr, nullptr);
     args.push_back(std::move(s));
   }
-  return kelvo::cli::FinishStandardStreams(kelvo::cli::RunConvert(args, stdout, stderr), stdout, stderr);
+  return kelvo::cli::FinishStandardStreams(
+      kelvo::cli::RunConvert(args, stdout, stderr, kelvo::cli::UserLanguage()), stdout, stderr);
 }
 #else
 int main(int argc, char** argv) {
   return kelvo::cli::FinishStandardStreams(
-      kelvo::cli::RunConvert(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr), stdout, stderr);
+      kelvo::cli::RunConvert(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr,
+                             kelvo::cli::UserLanguage()),
+      stdout, stderr);
 }
 #endif

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "cli/console.h"
 
 namespace kelvo::cli {
 namespace {
@@ -20,7 +23,7 @@ bool Flushed(std::FILE* f, const char*& reason) {
 int FinishStandardStreams(int code, std::FILE* out, std::FILE* err) {
   const char* reason = nullptr;
   if (!Flushed(out, reason)) {
-    std::fprintf(err, "kelvo-convert: standard output: %s\n", reason);
+    WriteText(err, std::string("kelvo-convert: standard output: ") + reason + "\n");
     std::fflush(err);
     return 1;
   }

@@ -1,8 +1,11 @@
 #include "cli/terminal_progress.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <string>
+
+#include "cli/catalogue.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -44,23 +47,27 @@ bool IsTerminal(std::FILE* stream) {
 #endif
 }
 
-TerminalProgress::TerminalProgress(std::FILE* err, bool draw)
-    : err_(err), draw_(draw), start_(std::chrono::steady_clock::now()) {}
+TerminalProgress::TerminalProgress(std::FILE* err, bool draw, Language language)
+    : err_(err), draw_(draw), language_(language), start_(std::chrono::steady_clock::now()) {}
 
 TerminalProgress::~TerminalProgress() {
   if (drawn_) {
-    std::fputs("\r\033[K", err_);
+    // Blanks, not an escape sequence: not every Windows console takes those.
+    std::string blank = "\r";
+    blank.append(shown_, ' ');
+    blank += '\r';
+    WriteText(err_, blank);
     std::fflush(err_);
   }
 }
 
-std::string TerminalProgress::BarText(std::uint64_t done, std::uint64_t total, double seconds) {
+std::string TerminalProgress::BarText(std::uint64_t done, std::uint64_t total, double seconds, Language language) {
   char rate[32];
   std::snprintf(rate, sizeof rate, "%.1f MB/s", seconds > 0 ? static_cast<double>(done) / 1e6 / seconds : 0.0);
   if (total == 0) {
     char read[32];
-    std::snprintf(read, sizeof read, "%.1f MB", static_cast<double>(done) / 1e6);
-    return std::string(read) + " read   " + rate;
+    std::snprintf(read, sizeof read, "%.1f", static_cast<double>(done) / 1e6);
+    return Text(language, Msg::kProgressRead, {read}) + "   " + rate;
   }
   if (done > total) done = total;
   constexpr int kWidth = 20;
@@ -75,8 +82,8 @@ std::string TerminalProgress::BarText(std::uint64_t done, std::uint64_t total, d
   text += rate;
   if (done > 0) {
     text += "   ";
-    text += Duration(seconds * static_cast<double>(total - done) / static_cast<double>(done));
-    text += " left";
+    text += Text(language, Msg::kProgressLeft,
+                 {Duration(seconds * static_cast<double>(total - done) / static_cast<double>(done))});
   }
   return text;
 }
@@ -87,8 +94,13 @@ void TerminalProgress::Advance(std::uint64_t bytesDone, std::uint64_t bytesTotal
   if (now - start_ < kQuietStart || (drawn_ && now - lastDraw_ < kRedraw)) return;
   lastDraw_ = now;
   drawn_ = true;
-  const std::string text = BarText(bytesDone, bytesTotal, std::chrono::duration<double>(now - start_).count());
-  std::fprintf(err_, "\r%s\033[K", text.c_str());
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const std::string bar = BarText(bytesDone, bytesTotal, seconds, language_);
+  std::string line = "\r";
+  line += bar;
+  if (bar.size() < shown_) line.append(shown_ - bar.size(), ' ');  // over a longer bar before
+  shown_ = std::max(shown_, bar.size());
+  WriteText(err_, line);
   std::fflush(err_);
 }
 

@@ -10,14 +10,15 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/console.h"
 #include "conversion/progress.h"
 
 namespace kelvo::cli {
 
 class TerminalProgress : public ConversionProgress {
  public:
-  // Draws on `err` only when `draw` (a terminal, not --quiet).
-  TerminalProgress(std::FILE* err, bool draw);
+  // Draws on `err` in `language` only when `draw` (a terminal, not --quiet).
+  TerminalProgress(std::FILE* err, bool draw, Language language);
   // Clears the bar, if one was drawn.
   ~TerminalProgress() override;
 
@@ -25,11 +26,13 @@ class TerminalProgress : public ConversionProgress {
   bool StopRequested() override;
 
   // The bar's text for `done` of `total` bytes after `seconds` (total 0: size not known).
-  static std::string BarText(std::uint64_t done, std::uint64_t total, double seconds);
+  static std::string BarText(std::uint64_t done, std::uint64_t total, double seconds, Language language);
 
  private:
   std::FILE* err_;
   bool draw_, drawn_ = false;
+  Language language_;
+  std::size_t shown_ = 0;  // bytes of the longest bar drawn
   std::chrono::steady_clock::time_point start_, lastDraw_;
 };
 

@@ -19,10 +19,6 @@
 #include "extended/report.h"
 #include "extended/save_text.h"
 
-#ifndef KELVO_VERSION
-#define KELVO_VERSION "0.0.0.0"
-#endif
-
 namespace kelvo {
 namespace {
 
@@ -61,15 +57,13 @@ ConversionSummary SummaryOf(const ToolpathOperation& op) {
 
 // Motion that the extended reading could not follow, and anything it meant
 // to read but could not.
-std::vector<std::string> LostMotion(const extended::PassedOverLog& log) {
-  std::vector<std::string> lines;
+std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
+  std::vector<MotionWarning> warnings;
   for (const extended::PassedOverEntry& e : log.entries()) {
     if (e.how == "passed over" && extended::ClassifyWord(e.word) != extended::WordKind::kMotion) continue;
-    std::string line = "line " + std::to_string(e.lines.front()) + ": " + e.word + " " + e.how;
-    if (e.count > 1) line += " (" + std::to_string(e.count) + " statements)";
-    lines.push_back(std::move(line));
+    warnings.push_back({e.lines.front(), e.word, e.how, e.count});
   }
-  return lines;
+  return warnings;
 }
 
 // One of the readings, with what it knows beyond the toolpath.
@@ -184,9 +178,9 @@ JobResult Run(const JobRequest& request) {
   if (request.progress && request.progress->StopRequested()) return Failure(JobStatus::kStopped, {}, request.output);
 
   const ToolpathOperation& op = readings.op();
-  if (std::string reason; !WritePathFile(op, request.output, threads, &reason)) {
+  if (std::string why; !WritePathFile(op, request.output, threads, &why)) {
     JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
-    failed.errorText = std::move(reason);
+    failed.errorText = std::move(why);
     return failed;
   }
 

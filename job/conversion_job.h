@@ -58,6 +58,14 @@ struct ConversionSummary {
   std::size_t rapidPoints = 0;
 };
 
+// A statement with motion that the extended reading could not follow.
+struct MotionWarning {
+  std::size_t line = 0;    // the first such statement's line
+  std::string word;        // its statement word ("CIRCLE")
+  std::string how;         // what became of it ("not used: no GOTO after it"), in English
+  std::size_t statements = 1;  // how many statements like it
+};
+
 struct JobResult {
   JobStatus status = JobStatus::kConverted;
   ConversionSummary summary;        // when converted
@@ -68,9 +76,9 @@ struct JobResult {
   std::string errorText;
   std::string report;               // text or JSON, when asked for and converted
   std::string preview;              // SVG, when asked for and converted
-  // Statements with motion that the extended reading could not follow, one
-  // line each ("line 5: CIRCLE not used: no GOTO after it").
-  std::vector<std::string> warnings;
+  // Statements with motion that the extended reading could not follow
+  // (WarningText in job/messages.h says them in English).
+  std::vector<MotionWarning> warnings;
 
   bool Converted() const { return status == JobStatus::kConverted || status == JobStatus::kPreviewNotWritten; }
 };

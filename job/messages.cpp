@@ -6,8 +6,10 @@
 namespace kelvo {
 namespace {
 
-JobMessage Detail(std::string text) { return {true, std::move(text)}; }
-JobMessage Message(const char* text) { return {false, text}; }
+JobMessage Detail(JobText id, std::string text, std::string subject = {}) {
+  return {true, std::move(text), id, std::move(subject)};
+}
+JobMessage Message(JobText id, const char* text) { return {false, text, id, {}}; }
 
 // "PATH: reason" for a failure: the file layer's words when it gave them,
 // else the path and the system's reason.
@@ -19,25 +21,36 @@ std::string FileFailure(const JobResult& r) {
 }  // namespace
 
 std::vector<JobMessage> MessagesFor(const JobResult& r) {
+  const JobMessage cannotOpen = Message(JobText::kCannotOpenFile, kMsgCannotOpenFile);
+  const JobMessage failed = Message(JobText::kPathGenerationFailed, kMsgPathGenerationFailed);
   switch (r.status) {
     case JobStatus::kConverted:
       return {};
-    case JobStatus::kPreviewNotWritten:
-      return {Detail("cannot write the preview: " + FileFailure(r))};
+    case JobStatus::kPreviewNotWritten: {
+      const std::string why = FileFailure(r);
+      return {Detail(JobText::kPreviewNotWritten, "cannot write the preview: " + why, why)};
+    }
     case JobStatus::kCannotOpenInput:
-      return {Detail(FileFailure(r)), Message(kMsgCannotOpenFile), Message(kMsgPathGenerationFailed)};
+      return {Detail(JobText::kFileFailure, FileFailure(r)), cannotOpen, failed};
     case JobStatus::kReadFailed:
-      return {Detail(DisplayPath(r.errorPath) + ": read failed: " + SystemReason(r.error)),
-              Message(kMsgPathGenerationFailed)};
+      return {Detail(JobText::kFileFailure, DisplayPath(r.errorPath) + ": read failed: " + SystemReason(r.error)),
+              failed};
     case JobStatus::kCannotWriteOutput:
-      if (r.error || !r.errorText.empty()) return {Detail(FileFailure(r)), Message(kMsgPathGenerationFailed)};
-      return {Message(kMsgPathGenerationFailed)};
+      if (r.error || !r.errorText.empty()) return {Detail(JobText::kFileFailure, FileFailure(r)), failed};
+      return {failed};
     case JobStatus::kOutOfMemory:
-      return {Detail("out of memory"), Message(kMsgPathGenerationFailed)};
+      return {Detail(JobText::kOutOfMemory, "out of memory"), failed};
     case JobStatus::kStopped:
-      return {Detail("stopped: " + DisplayPath(r.errorPath) + " left as it was")};
+      return {Detail(JobText::kStopped, "stopped: " + DisplayPath(r.errorPath) + " left as it was",
+                     DisplayPath(r.errorPath))};
   }
-  return {Message(kMsgPathGenerationFailed)};
+  return {failed};
+}
+
+std::string WarningText(const MotionWarning& w) {
+  std::string line = "line " + std::to_string(w.line) + ": " + w.word + " " + w.how;
+  if (w.statements > 1) line += " (" + std::to_string(w.statements) + " statements)";
+  return line;
 }
 
 }  // namespace kelvo

@@ -46,6 +46,9 @@ class Application {
   HINSTANCE InstanceHandle() const { return m_hInstance; }
   // The executable's file name without extension: the caption of message boxes.
   const std::wstring& DisplayName() const { return m_strDisplayName; }
+  // The language of the dialogs and texts the application shows
+  // (win/resources.h); LANG_NEUTRAL leaves the choice to the system's loader.
+  LANGID ResourceLanguage() const { return m_wResourceLanguage; }
 
   // The main window (owner of file dialogs and the like); null when none.
   Window* MainWindow() const { return m_pMainWnd; }
@@ -82,6 +85,7 @@ class Application {
  protected:
   HINSTANCE m_hInstance = nullptr;
   Window* m_pMainWnd = nullptr;
+  LANGID m_wResourceLanguage = LANG_NEUTRAL;
 
  private:
   friend int RunApplication(HINSTANCE hInstance);

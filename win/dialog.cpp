@@ -1,6 +1,7 @@
 #include "win/dialog.h"
 
 #include "win/application.h"
+#include "win/resources.h"
 
 namespace win {
 namespace {
@@ -52,7 +53,7 @@ const wchar_t* Dialog::TemplateResourceName() const {
 
 std::span<const std::uint8_t> Dialog::TemplateResource(const wchar_t* type) const {
   HINSTANCE module = ResourceModule();
-  HRSRC found = ::FindResourceW(module, TemplateResourceName(), type);
+  HRSRC found = FindLocalizedResource(module, TemplateResourceName(), type);
   HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
   const void* data = loaded ? ::LockResource(loaded) : nullptr;
   if (!data) return {};
@@ -62,7 +63,7 @@ std::span<const std::uint8_t> Dialog::TemplateResource(const wchar_t* type) cons
 bool Dialog::CreateFromTemplate(HWND parent) {
   if (GetSafeHwnd()) return false;
   HINSTANCE module = ResourceModule();
-  HRSRC found = ::FindResourceW(module, TemplateResourceName(), RT_DIALOG);
+  HRSRC found = FindLocalizedResource(module, TemplateResourceName(), RT_DIALOG);
   HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
   auto* dialogTemplate = loaded ? static_cast<const DLGTEMPLATE*>(::LockResource(loaded)) : nullptr;
   if (!dialogTemplate) return false;

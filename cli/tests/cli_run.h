@@ -24,12 +24,15 @@ inline std::string Drain(std::FILE* f) {
   return text;
 }
 
-inline Outcome RunCli(const std::vector<std::string>& args) {
+inline Outcome RunCliIn(Language language, const std::vector<std::string>& args) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  const int code = RunConvert(args, out, err);
+  const int code = RunConvert(args, out, err, language);
   return {code, Drain(out), Drain(err)};
 }
+
+// In English, whatever the test machine's language.
+inline Outcome RunCli(const std::vector<std::string>& args) { return RunCliIn(Language::kEnglish, args); }
 
 // A path as the UTF-8 argument a user would type.
 inline std::string U8(const std::filesystem::path& p) {

@@ -38,20 +38,30 @@ std::string NothingThere(const std::filesystem::path& path) {
   return LastSystemError();
 }
 
-// The path and the system's reason first, then the dialog's messages in its order.
+// The path and the system's reason first, then the dialog's messages in its
+// order; in Japanese the dialog's own texts, word for word.
 TEST(ConvertCli, FailureMessagesInDialogOrder) {
+  const struct {
+    Language language;
+    std::string cannotOpen, failed;
+  } cases[] = {
+      {Language::kJapanese, kMsgCannotOpenFile, kMsgPathGenerationFailed},
+      {Language::kEnglish, "The specified file cannot be opened.", "A problem occurred while generating the path."},
+  };
   test::TempDir dir;
-  const Outcome missingInput = RunCli({U8(dir / "missing.apt"), "-o", U8(dir / "out.path")});
-  EXPECT_EQ(missingInput.code, 1);
-  EXPECT_EQ(missingInput.err, "kelvo-convert: " + U8(dir / "missing.apt") + ": " + NothingThere(dir / "missing.apt") +
-                                  "\nkelvo-convert: " + kMsgCannotOpenFile + "\nkelvo-convert: " +
-                                  kMsgPathGenerationFailed + "\n");
-
   test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
-  const Outcome missingFolder = RunCli({U8(dir / "in.apt"), "-o", U8(dir / "no" / "out.path")});
-  EXPECT_EQ(missingFolder.code, 1);
-  EXPECT_EQ(missingFolder.err, "kelvo-convert: " + U8(dir / "no" / "out.path") + ": " + NothingThere(dir / "no" / "out.path") +
-                                   "\nkelvo-convert: " + kMsgPathGenerationFailed + "\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failed);
+    const Outcome missingInput = RunCliIn(c.language, {U8(dir / "missing.apt"), "-o", U8(dir / "out.path")});
+    EXPECT_EQ(missingInput.code, 1);
+    EXPECT_EQ(missingInput.err, "kelvo-convert: " + U8(dir / "missing.apt") + ": " + NothingThere(dir / "missing.apt") +
+                                    "\nkelvo-convert: " + c.cannotOpen + "\nkelvo-convert: " + c.failed + "\n");
+
+    const Outcome missingFolder = RunCliIn(c.language, {U8(dir / "in.apt"), "-o", U8(dir / "no" / "out.path")});
+    EXPECT_EQ(missingFolder.code, 1);
+    EXPECT_EQ(missingFolder.err, "kelvo-convert: " + U8(dir / "no" / "out.path") + ": " +
+                                     NothingThere(dir / "no" / "out.path") + "\nkelvo-convert: " + c.failed + "\n");
+  }
 }
 
 TEST(ConvertCli, RunsThatWouldOverwriteTheirOwnFilesAreUsageErrors) {
@@ -73,7 +83,7 @@ TEST(ConvertCli, RunsThatWouldOverwriteTheirOwnFilesAreUsageErrors) {
 
 TEST(ConvertCli, FolderAsInputCannotBeOpened) {
   test::TempDir dir;
-  const Outcome r = RunCli({U8(dir.path()), "-o", U8(dir / "out.path")});
+  const Outcome r = RunCliIn(Language::kJapanese, {U8(dir.path()), "-o", U8(dir / "out.path")});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "kelvo-convert: " + U8(dir.path()) + ": " + SystemReason(std::make_error_code(std::errc::is_a_directory)) +
                        "\nkelvo-convert: " + kMsgCannotOpenFile + "\nkelvo-convert: " + kMsgPathGenerationFailed + "\n");
@@ -139,6 +149,46 @@ TEST(ConvertCli, UsageErrorsNameTheOption) {
     const Outcome r = RunCli(c.args);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, std::string("kelvo-convert: ") + c.message + "\nTry 'kelvo-convert --help'.\n");
+  }
+}
+
+TEST(ConvertCli, SpeaksJapaneseToJapaneseUsers) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "LOADTL/4\nSPINDL/9000,RPM\nRAPID\nGOTO/1,2,3\nGOTO/4,5,6\n");
+  const Outcome converted = RunCliIn(Language::kJapanese, {U8(dir / "in.apt"), "-o", U8(dir / "out.path")});
+  EXPECT_EQ(converted.code, 0);
+  EXPECT_NE(converted.err.find(": 2 点 (早送り 1 点)、工具 4、主軸 9000、"), std::string::npos) << converted.err;
+
+  const Outcome help = RunCliIn(Language::kJapanese, {"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("\n使い方: kelvo-convert INPUT.apt"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("成功したときは何も表示しません\n"), std::string::npos) << help.out;
+  for (const char* group : {"\n変換:\n", "\nモデルの配置:\n", "\nレポート、拡張読み取り、プレビュー:\n",
+                            "\n終了ステータス:\n  0  変換した (と配置した)\n"}) {
+    EXPECT_NE(help.out.find(group), std::string::npos) << group << "\n" << help.out;
+  }
+}
+
+// CLI11's own findings and our checks alike, in the catalogue's Japanese.
+TEST(ConvertCli, UsageErrorsInJapanese) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"in.apt", "--part", "p.stl"}, "オプション --part には --stage が必要です"},
+      {{"in.apt", "--output="}, "オプション --output にはファイル名が必要です"},
+      {{"in.apt", "--import-folder="}, "オプション --import-folder にはフォルダーが必要です"},
+      {{"in.apt", "-j", "x"}, "--threads: スレッド数 x が正しくありません (1 から 256)"},
+      {{"in.apt", "-o", ""}, "--output: 名前が必要です"},
+      {{"--bogus", "in.apt"}, "不明なオプション --bogus"},
+      {{"a.apt", "b.apt"}, "入力ファイルが複数あります"},
+      {{}, "入力ファイルがありません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Outcome r = RunCliIn(Language::kJapanese, c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, std::string("kelvo-convert: ") + c.message + "\n使い方は 'kelvo-convert --help' で表示します。\n");
   }
 }
 
@@ -234,7 +284,7 @@ TEST_F(StageCli, FailedConversionStagesNothing) {
 TEST(ConvertCli, HelpAndVersion) {
   const Outcome help = RunCli({"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("Usage: kelvo-convert"), std::string::npos);
+  EXPECT_NE(help.out.find("\nUsage: kelvo-convert INPUT.apt"), std::string::npos) << help.out;
   for (const char* group : {"Conversion:", "Staging:", "Report, extended reading and preview:", "Exit status:"}) {
     EXPECT_NE(help.out.find(std::string("\n") + group + "\n"), std::string::npos) << group << "\n" << help.out;
   }

@@ -17,7 +17,7 @@ namespace kelvo::cli {
 namespace {
 
 using Conversion = Outcome;
-constexpr auto Convert = RunCli;
+Conversion Convert(const std::vector<std::string>& args) { return RunCli(args); }
 
 const std::filesystem::path kExample = std::filesystem::path(KELVO_SOURCE_DIR) / "examples" / "extended-dialect.apt";
 
@@ -96,7 +96,9 @@ TEST(ConvertExtras, MissingInputFailsAsTheDefaultConversionDoes) {
   test::TempDir dir;
   for (const char* dialect : {"default", "extended"}) {
     SCOPED_TRACE(dialect);
-    const Conversion r = Convert({U8(dir / "missing.apt"), "--dialect", dialect, "--report", "-o", U8(dir / "out.path")});
+    const Conversion r =
+        RunCliIn(Language::kJapanese,
+                 {U8(dir / "missing.apt"), "--dialect", dialect, "--report", "-o", U8(dir / "out.path")});
     EXPECT_EQ(r.code, 1);
     std::error_code missing;
     EXPECT_FALSE(InputFile().Open(dir / "missing.apt", &missing));
@@ -130,6 +132,10 @@ TEST(ConvertExtras, UsageErrors) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, std::string("kelvo-convert: ") + c.message + "\nTry 'kelvo-convert --help'.\n");
   }
+  const Conversion japanese = RunCliIn(Language::kJapanese, {"in.apt", "--dialect", "extended", "--chord-tol", "0"});
+  EXPECT_EQ(japanese.code, 2);
+  EXPECT_EQ(japanese.err, "kelvo-convert: --chord-tol: 弦の許容誤差 0 が正しくありません (0.0001 から 10 mm)\n"
+                          "使い方は 'kelvo-convert --help' で表示します。\n");
 }
 
 TEST(ConvertExtras, CorpusInchFileIsReadInInches) {

@@ -20,7 +20,7 @@ std::string Convert(const std::string& bytes, int expectedExit = 0) {
   test::WriteBytes(dir / "in.apt", bytes);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  const int code = RunConvert({U8(dir / "in.apt"), "-q", "-o", U8(dir / "out.path")}, out, err);
+  const int code = RunConvert({U8(dir / "in.apt"), "-q", "-o", U8(dir / "out.path")}, out, err, Language::kEnglish);
   std::fclose(out);
   std::fclose(err);
   EXPECT_EQ(code, expectedExit);

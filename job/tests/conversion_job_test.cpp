@@ -151,8 +151,10 @@ TEST_F(ConversionJob, ExtendedReadingNamesMotionItCannotFollow) {
   const JobResult r = RunConversionJob(request);
   ASSERT_EQ(r.status, JobStatus::kConverted);
   EXPECT_EQ(r.summary.points, 2u);
-  EXPECT_THAT(r.warnings, ElementsAre("line 2: CYCLE passed over (2 statements)",
-                                      "line 5: CIRCLE not used: no GOTO after it"));
+  std::vector<std::string> warnings;
+  for (const MotionWarning& w : r.warnings) warnings.push_back(WarningText(w));
+  EXPECT_THAT(warnings, ElementsAre("line 2: CYCLE passed over (2 statements)",
+                                    "line 5: CIRCLE not used: no GOTO after it"));
 }
 
 TEST_F(ConversionJob, PreviewThatCannotBeSavedLeavesThePathFile) {

@@ -47,6 +47,7 @@ void DeleteGdiObject(T h) {
   ::DeleteObject(h);
 }
 inline void FreeLocal(LPWSTR* p) { ::LocalFree(p); }
+inline void DestroyMenuHandle(HMENU h) { ::DestroyMenu(h); }
 }  // namespace detail
 
 using UniqueHandleKernel = UniqueHandle<HANDLE, decltype(&detail::CloseKernelHandle), &detail::CloseKernelHandle>;
@@ -55,6 +56,7 @@ using UniqueHkey = UniqueHandle<HKEY, decltype(&detail::CloseRegKey), &detail::C
 using UniqueArgv = UniqueHandle<LPWSTR*, decltype(&detail::FreeLocal), &detail::FreeLocal>;
 using UniqueHbrush = UniqueHandle<HBRUSH, decltype(&detail::DeleteGdiObject<HBRUSH>), &detail::DeleteGdiObject<HBRUSH>>;
 using UniqueHbitmap = UniqueHandle<HBITMAP, decltype(&detail::DeleteGdiObject<HBITMAP>), &detail::DeleteGdiObject<HBITMAP>>;
+using UniqueHmenu = UniqueHandle<HMENU, decltype(&detail::DestroyMenuHandle), &detail::DestroyMenuHandle>;
 using UniqueHfont = UniqueHandle<HFONT, decltype(&detail::DeleteGdiObject<HFONT>), &detail::DeleteGdiObject<HFONT>>;
 
 }  // namespace qor::os

@@ -352,6 +352,25 @@ TEST_F(KelvoDialog, InstanceMutexMarksTheRunningTool) {
   EXPECT_FALSE(MutexExists(L"hKelvoInstance"));
 }
 
+// The window has no system menu: its context menu opens the About box, in
+// Japanese here, which closes back to the dialog.
+TEST_F(KelvoDialog, ContextMenuOpensTheAboutBox) {
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const AboutBoxView about = OpenAboutBox(kelvo, dialog);
+  ASSERT_NE(about.hWnd, nullptr);
+  EXPECT_EQ(about.caption, L"Kelvo のバージョン情報");
+  EXPECT_EQ(about.version, L"Kelvo バージョン " KELVO_VERSION);
+  EXPECT_EQ(about.buildDate, L"ビルド日: " KELVO_BUILD_DATE);
+  EXPECT_EQ(about.folder, kHostImportFolder);
+  person::Press(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(about.hWnd); })) << "the About box stayed";
+  EXPECT_TRUE(kelvo.Running());
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(kelvo.WaitForExit());
+}
+
 TEST_F(KelvoDialog, ShowsTheJapaneseTextsAndHidesTheToolRows) {
   KelvoProcess kelvo;
   const HWND dialog = kelvo.Dialog();

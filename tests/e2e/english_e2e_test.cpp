@@ -1,7 +1,10 @@
-// Kelvo.exe with an English interface language: its version block is
-// Japanese only, so its version reads as 0 and its settings go to
-// TorvixKelvo0; what the user reads stays Japanese.
+// Kelvo.exe with an English interface language: the dialog and its
+// messages are in English; the version block is Japanese only, so the
+// version reads as 0 and the settings go to TorvixKelvo0.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 #include "tests/e2e/kelvo_fixture.h"
 
@@ -27,16 +30,89 @@ TEST_F(KelvoEnglish, KeepsItsSettingsUnderTorvixKelvo0) {
   EXPECT_FALSE(ProfileInt(L"TorvixKelvo2", L"DialogData", L"Dialog:102:TopMost").has_value());
 }
 
-TEST_F(KelvoEnglish, MessagesAndLabelsStayJapanese) {
+TEST_F(KelvoEnglish, LabelsAndMessagesAreEnglish) {
   KelvoProcess kelvo;
   const HWND dialog = kelvo.Dialog();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(TextOf(::GetDlgItem(dialog, IDCANCEL)), L"キャンセル");
+  EXPECT_EQ(TextOf(dialog), kDialogCaption);
+  const std::vector<std::wstring> expected = {L"OK",       L"Cancel", L"APT file", L"", L"Browse...",
+                                              L"STL Part", L"",       L"Browse..."};
+  EXPECT_EQ(VisibleTexts(dialog), expected);
+
   person::Click(::GetDlgItem(dialog, IDOK));
-  const MessageBoxView box = NextMessage(kelvo);
-  EXPECT_EQ(box.caption, L"Kelvo");
-  EXPECT_EQ(box.text, Wide(kMsgAptFileNotGiven));
-  ClickOk(box);
+  const MessageBoxView empty = NextMessage(kelvo);
+  EXPECT_EQ(empty.caption, L"Kelvo");
+  EXPECT_EQ(empty.text, L"The APT file is not specified correctly.");
+  ClickOk(empty);
+
+  person::Retype(::GetDlgItem(dialog, kAptField), (m_scratch / "missing.apt").wstring());
+  person::Click(::GetDlgItem(dialog, IDOK));
+  const MessageBoxView cannotOpen = NextMessage(kelvo);
+  EXPECT_EQ(cannotOpen.text, L"The specified file cannot be opened.");
+  ClickOk(cannotOpen);
+  const MessageBoxView failed = NextMessage(kelvo);
+  EXPECT_EQ(failed.text, L"A problem occurred while generating the path.");
+  EXPECT_EQ(failed.buttons, std::vector<std::wstring>{L"OK"});
+  ClickOk(failed);
+
+  EXPECT_TRUE(kelvo.Running()) << "the dialog stays open";
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(kelvo.WaitForExit());
+}
+
+// The same dialog as the Japanese one: controls, places, sizes and styles.
+TEST_F(KelvoEnglish, DialogMatchesTheJapaneseOneControlForControl) {
+  const HMODULE module = ::LoadLibraryExW(KelvoExecutablePath().c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  struct Control {
+    int id;
+    std::wstring className;
+    RECT rect;
+    LONG style;
+    bool operator==(const Control& o) const {
+      return id == o.id && className == o.className && std::memcmp(&rect, &o.rect, sizeof rect) == 0 &&
+             style == o.style;
+    }
+  };
+  const auto controlsOf = [module](LANGID language) {
+    std::vector<Control> controls;
+    const HRSRC found = ::FindResourceExW(module, RT_DIALOG, MAKEINTRESOURCEW(102), language);
+    if (!found) return controls;
+    const auto* dialogTemplate = static_cast<const DLGTEMPLATE*>(::LockResource(::LoadResource(module, found)));
+    const HWND dialog = ::CreateDialogIndirectParamW(module, dialogTemplate, nullptr, nullptr, 0);
+    if (!dialog) return controls;
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t className[64] = {};
+      ::GetClassNameW(child, className, 64);
+      RECT rect{};
+      ::GetWindowRect(child, &rect);
+      ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+      controls.push_back({::GetDlgCtrlID(child), className, rect, ::GetWindowLongW(child, GWL_STYLE)});
+    }
+    ::DestroyWindow(dialog);
+    return controls;
+  };
+  const std::vector<Control> japanese = controlsOf(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
+  const std::vector<Control> english = controlsOf(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+  ::FreeLibrary(module);
+  EXPECT_EQ(japanese.size(), 17u);
+  EXPECT_TRUE(japanese == english);
+}
+
+// The About box follows the interface language.
+TEST_F(KelvoEnglish, AboutBoxSpeaksEnglish) {
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const AboutBoxView about = OpenAboutBox(kelvo, dialog);
+  ASSERT_NE(about.hWnd, nullptr);
+  EXPECT_EQ(about.caption, L"About Kelvo");
+  EXPECT_EQ(about.version, L"Kelvo version " KELVO_VERSION);
+  EXPECT_EQ(about.buildDate, L"Built: " KELVO_BUILD_DATE);
+  EXPECT_EQ(about.folder, kHostImportFolder);
+  person::Click(::GetDlgItem(about.hWnd, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(about.hWnd); })) << "the About box stayed";
   person::Press(VK_ESCAPE);
   EXPECT_TRUE(kelvo.WaitForExit());
 }

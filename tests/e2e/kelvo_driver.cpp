@@ -47,15 +47,6 @@ std::wstring ClassOf(HWND hWnd) {
   return std::wstring(name, static_cast<size_t>(length > 0 ? length : 0));
 }
 
-// A folder given as a Unix path by the scripts, as Wine reaches it.
-std::wstring WindowsPath(std::wstring path) {
-  if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-  for (wchar_t& c : path) {
-    if (c == L'/') c = L'\\';
-  }
-  return path;
-}
-
 // Under Wine the pointer is moved through the X server (x-input.sh): the
 // pointer warps that Wine makes for injected mouse input come back as late
 // motion events and can put the pointer back where it was before a click.
@@ -80,21 +71,31 @@ void XInput(const std::filesystem::path& folder, const std::string& command) {
   std::filesystem::remove(done, ignored);
 }
 
-bool LeftButtonDown() { return (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
+enum class Button { kLeft, kRight };
 
-// Presses or releases the left button and waits until the system has seen it,
+bool ButtonDown(Button button) {
+  return (::GetAsyncKeyState(button == Button::kLeft ? VK_LBUTTON : VK_RBUTTON) & 0x8000) != 0;
+}
+
+// Presses or releases a mouse button and waits until the system has seen it,
 // so that keys pressed next come after it.
-void LeftButton(bool down) {
+void MouseButton(Button button, bool down) {
   if (const auto folder = XInputFolder()) {
-    XInput(*folder, down ? "mousedown 1" : "mouseup 1");
+    XInput(*folder, std::string(down ? "mousedown " : "mouseup ") + (button == Button::kLeft ? "1" : "3"));
   } else {
     INPUT input{};
     input.type = INPUT_MOUSE;
-    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    if (button == Button::kLeft) {
+      input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    } else {
+      input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+    }
     ::SendInput(1, &input, sizeof input);
   }
-  WaitUntil([&] { return LeftButtonDown() == down; }, 10);
+  WaitUntil([&] { return ButtonDown(button) == down; }, 10);
 }
+
+void LeftButton(bool down) { MouseButton(Button::kLeft, down); }
 
 bool InMoveOrSize(HWND hWnd) {
   GUITHREADINFO info{};
@@ -122,6 +123,15 @@ qor::os::UniqueHkey OpenProfileSection(const std::wstring& profile, const std::w
 
 std::wstring KelvoExecutablePath() { return WindowsPath(L"" KELVO_EXE); }
 
+std::wstring WindowsPath(std::wstring path) {
+  if (path.empty() || path[0] != L'/') return path;
+  path = L"Z:" + path;
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
 bool WaitUntil(const std::function<bool()>& done, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
@@ -131,14 +141,16 @@ bool WaitUntil(const std::function<bool()>& done, double seconds) {
   return true;
 }
 
-KelvoProcess::KelvoProcess(const std::wstring& arguments) {
-  const std::wstring program = KelvoExecutablePath();
-  std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+KelvoProcess::KelvoProcess(const std::wstring& arguments)
+    : KelvoProcess(KelvoExecutablePath(),
+                   L"\"" + KelvoExecutablePath() + L"\"" + (arguments.empty() ? L"" : L" " + arguments)) {}
+
+KelvoProcess::KelvoProcess(const std::wstring& program, std::wstring commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &info)) {
+  if (::CreateProcessW(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                       nullptr, nullptr, &startup, &info)) {
     m_process.reset(info.hProcess);
     m_nProcessId = info.dwProcessId;
     ::CloseHandle(info.hThread);
@@ -249,6 +261,12 @@ void Click(POINT screen) {
   MoveMouse(screen);
   LeftButton(true);
   LeftButton(false);
+}
+
+void RightClick(POINT screen) {
+  MoveMouse(screen);
+  MouseButton(Button::kRight, true);
+  MouseButton(Button::kRight, false);
 }
 
 void Click(HWND hWnd) {

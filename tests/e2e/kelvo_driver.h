@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qor/os/unique_handle.h"
@@ -21,6 +22,9 @@ inline constexpr const wchar_t* kDialogCaption = L"Torvix APT Import for VANTREL
 
 // Where the build put Kelvo.exe.
 std::wstring KelvoExecutablePath();
+// A path given as a Unix path by the build, as Wine reaches it (Z:\...);
+// other paths stay as they are.
+std::wstring WindowsPath(std::wstring path);
 
 // Polls `done` until it is true; false when `seconds` passed first. For
 // waiting on another process, never as a measure of speed.
@@ -31,6 +35,8 @@ class KelvoProcess {
  public:
   // `arguments` follow the quoted program name as they are.
   explicit KelvoProcess(const std::wstring& arguments = L"");
+  // Starts a whole command line, as the shell does for a file's verb.
+  static KelvoProcess FromCommandLine(std::wstring commandLine) { return KelvoProcess(L"", std::move(commandLine)); }
   ~KelvoProcess();
   KelvoProcess(const KelvoProcess&) = delete;
   KelvoProcess& operator=(const KelvoProcess&) = delete;
@@ -51,6 +57,9 @@ class KelvoProcess {
   void Settle() const;
 
  private:
+  // An empty program: the command line's first word names it.
+  KelvoProcess(const std::wstring& program, std::wstring commandLine);
+
   qor::os::UniqueHandleKernel m_process;
   DWORD m_nProcessId = 0;
   HWND m_hDialog = nullptr;
@@ -74,6 +83,8 @@ void MoveMouse(POINT screen);
 void Click(POINT screen);
 // Clicks the middle of a control or window.
 void Click(HWND hWnd);
+// Clicks with the right button, which asks for a context menu.
+void RightClick(POINT screen);
 // Presses and releases one key; with `ctrl` or `shift` held.
 void Press(WORD vk, bool ctrl = false, bool shift = false);
 // Types text as Unicode keystrokes into whatever has the focus.

@@ -36,4 +36,26 @@ void KelvoTest::ClickOk(const MessageBoxView& box) {
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.hWnd); })) << "the message box stayed";
 }
 
+AboutBoxView KelvoTest::OpenAboutBox(KelvoProcess& kelvo, HWND dialog) {
+  POINT banner{10, 5};
+  ::ClientToScreen(dialog, &banner);
+  person::RightClick(banner);
+  const bool menuShown = WaitUntil([] {
+    const HWND menu = ::FindWindowW(L"#32768", nullptr);
+    return menu && ::IsWindowVisible(menu);
+  });
+  EXPECT_TRUE(menuShown) << "no context menu appeared";
+  if (!menuShown) return {};
+  person::Press('A');
+  AboutBoxView view;
+  view.hWnd = kelvo.WaitForPopup();
+  EXPECT_NE(view.hWnd, nullptr) << "no About box appeared";
+  if (!view.hWnd) return view;
+  view.caption = TextOf(view.hWnd);
+  view.version = TextOf(::GetDlgItem(view.hWnd, kAboutVersion));
+  view.buildDate = TextOf(::GetDlgItem(view.hWnd, kAboutBuilt));
+  view.folder = TextOf(::GetDlgItem(view.hWnd, kAboutFolder));
+  return view;
+}
+
 }  // namespace kelvo::e2e

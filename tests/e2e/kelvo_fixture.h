@@ -25,8 +25,21 @@ inline constexpr int kPartField = 1003;
 inline constexpr int kBrowseApt = 1004;
 inline constexpr int kBrowsePart = 1005;
 inline constexpr int kIcon = 1010;
+// ... and of the About box.
+inline constexpr int kAboutVersion = 1100;
+inline constexpr int kAboutBuilt = 1101;
+inline constexpr int kAboutFolder = 1103;
 
 std::wstring Wide(std::string_view utf8);
+
+// The About box as the user sees it.
+struct AboutBoxView {
+  HWND hWnd = nullptr;
+  std::wstring caption;
+  std::wstring version;     // "Kelvo version 2.3.6.501" in the user's language
+  std::wstring buildDate;   // the line with the build date
+  std::wstring folder;      // the import folder
+};
 
 class KelvoTest : public testing::Test {
  protected:
@@ -39,6 +52,9 @@ class KelvoTest : public testing::Test {
   static MessageBoxView NextMessage(KelvoProcess& kelvo);
   // Clicks the box's OK button and waits until the box is gone.
   static void ClickOk(const MessageBoxView& box);
+  // Right-clicks the dialog's banner, chooses "About" in the context menu by
+  // its key and reads the box that opens; fails the test when none does.
+  static AboutBoxView OpenAboutBox(KelvoProcess& kelvo, HWND dialog);
 
   const ImportFolder m_host = ImportFolder::Host();
   kelvo::test::TempDir m_scratch;  // the test's own input files

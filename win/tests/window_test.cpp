@@ -18,8 +18,10 @@
 #include "win/cmd_ui.h"
 #include "win/dialog.h"
 #include "win/file_dialog.h"
+#include "win/application.h"
 #include "win/gdi.h"
 #include "tests/support/win/ui_driver.h"
+#include "win/resources.h"
 #include "win/tests/window_test_ids.h"
 #include "win/tooltip.h"
 
@@ -438,6 +440,39 @@ TEST(FileDialog, SelectionBufferGivesFullPaths) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(SplitSelection(c.buffer.data(), c.buffer.size()), c.expected);
   }
+}
+
+// An application that shows its resources in one language.
+class LanguageApplication : public Application {
+ public:
+  explicit LanguageApplication(LANGID language) { m_wResourceLanguage = language; }
+};
+
+TEST(Resources, StringsComeInTheApplicationsLanguage) {
+  const LANGID japanese = MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
+  const LANGID english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+  const struct {
+    LANGID language;
+    UINT id;
+    const wchar_t* expected;
+  } cases[] = {
+      {japanese, IDS_FIRST, L"最初"},
+      {japanese, IDS_SIXTH, L"六番目"},
+      {japanese, IDS_NEXT_BLOCK, L"次のブロック"},
+      {english, IDS_FIRST, L"first"},
+      {english, IDS_SIXTH, L"sixth"},
+      {english, IDS_NEXT_BLOCK, L"next block"},
+      {japanese, IDS_SIXTH + 1, L""},  // in a block, but not given
+      {japanese, 999, L""},            // no such block
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "language " << c.language << ", id " << c.id);
+    const LanguageApplication app(c.language);
+    EXPECT_EQ(LoadLocalizedString(c.id), c.expected);
+  }
+  // Missing in the application's language: the one the loader finds.
+  const LanguageApplication app(japanese);
+  EXPECT_EQ(LoadLocalizedString(IDS_ENGLISH_ONLY), L"English only");
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The About box: the version, the build date and where Kelvo puts its files.
+// The import dialog has no system menu, so its context menu opens the box.
+
+#include <windows.h>
+
+#include "win/dialog.h"
+
+class CAboutDlg : public win::Dialog {
+ public:
+  explicit CAboutDlg(HWND hParent);
+
+ protected:
+  bool OnInitDialog() override;
+};
+
+// Shows the import dialog's context menu at screenPos, WM_CONTEXTMENU's
+// lParam (both coordinates -1 when the keyboard asked for it: then at the
+// window's corner), and opens the About box when its item is chosen.
+void ShowKelvoContextMenu(HWND hOwner, LPARAM screenPos);

@@ -1,0 +1,90 @@
+#pragma once
+// Every text kelvo-convert prints, in English and in Japanese. The Japanese
+// failure messages are the dialog's own, word for word.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "cli/console.h"
+
+namespace kelvo::cli {
+
+enum class Msg {
+  // A conversion failed: the APT file could not be opened (first), then the general one.
+  kCannotOpenFile,
+  kPathGenerationFailed,
+  kOutOfMemory,
+  // {1} path file, {2} points, {3} rapid points, {4} tool, {5} spindle, {6} seconds.
+  kSummary,
+  // Staging: {1} the name in the import folder, {2} the model copied there;
+  // {2} (kCannotRemove) or {3} (kCannotCopy) the system's reason.
+  kWithdrawn,
+  kCopiedFrom,
+  kCannotRemove,
+  kCannotCopy,
+  // The extended reading: {1} line, {2} statement word, {3} what happened to it; {1} count.
+  kLostMotion,
+  kStatements,
+  kPreviewNotWritten,  // {1} the SVG file and the reason
+  // Usage errors, then the hint printed after each.
+  kNeedsName,           // after the option's name
+  kNeedsNameNotOption,  // {1} the option given where a name belongs
+  kNeedsFileName,  // {1} the option
+  kNeedsNumber,
+  kNeedsFolder,
+  kBadThreadCount,  // {1} what was given
+  kUnknownOption,
+  kMoreThanOneInput,
+  kNoInput,
+  kNeedsStage,  // {1} the option
+  kStageWithOutput,
+  kUnknownReportFormat,  // {1} what was given
+  kDialectNeedsValue,
+  kUnknownDialect,  // {1} what was given
+  kChordTolNeedsLength,
+  kBadChordTol,  // {1} what was given
+  kChordTolNeedsExtended,
+  kTryHelp,
+  // --help: the usage lines, what the command does, the groups' titles, one
+  // description per option (lines after the first are indented by the help's
+  // layout), the exit statuses.
+  kHelpUsage,
+  kHelpIntro,
+  kHelpPositionals,
+  kHelpGeneral,
+  kHelpConversion,
+  kHelpStaging,
+  kHelpExtras,
+  kHelpInput,
+  kHelpOutput,  // {1} kHelpDefaultFolder
+  kHelpDefaultFolder,
+  kHelpStage,
+  kHelpPart,
+  kHelpTool,
+  kHelpHolder,
+  kHelpImportFolder,
+  kHelpThreads,
+  kHelpReport,
+  kHelpDialect,
+  kHelpChordTol,
+  kHelpPreview,
+  kHelpQuiet,
+  kHelpHelp,
+  kHelpVersion,
+  kHelpExitStatus,
+  kExitConverted,
+  kExitConversionFailed,
+  kExitUsageError,
+  kExitStagingFailed,
+  kExitPreviewFailed,
+  kExitInterrupted,
+  kProgressLeft,  // {1} m:ss
+  kProgressRead,  // {1} megabytes
+};
+
+// The text of `msg` in `language`, with {1}, {2}, ... replaced by `args` in
+// that order (a placeholder without an argument stays as it is).
+std::string Text(Language language, Msg msg, std::initializer_list<std::string_view> args = {});
+
+}  // namespace kelvo::cli

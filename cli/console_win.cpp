@@ -1,0 +1,54 @@
+#include <windows.h>
+
+#include <io.h>
+
+#include <algorithm>
+#include <string>
+
+#include "cli/console.h"
+#include "qor/util/ui_language.h"
+
+namespace kelvo::cli {
+namespace {
+
+// The console behind `f`, or null when `f` goes to a file, a pipe or nowhere.
+HANDLE ConsoleOf(std::FILE* f) {
+  const int fd = _fileno(f);
+  if (fd < 0) return nullptr;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) return nullptr;
+  return handle;
+}
+
+std::wstring Utf16(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  return wide;
+}
+
+}  // namespace
+
+Language UserLanguage() { return qor::util::IsJapaneseUILanguage() ? Language::kJapanese : Language::kEnglish; }
+
+void WriteText(std::FILE* f, std::string_view utf8) {
+  const HANDLE console = ConsoleOf(f);
+  if (!console) {
+    std::fwrite(utf8.data(), 1, utf8.size(), f);
+    return;
+  }
+  std::fflush(f);  // what went through the C stream before comes first
+  const std::wstring wide = Utf16(utf8);
+  // The console may take fewer characters than offered.
+  for (std::size_t done = 0; done < wide.size();) {
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
+    DWORD written = 0;
+    if (!::WriteConsoleW(console, wide.data() + done, chunk, &written, nullptr) || written == 0) return;
+    done += written;
+  }
+}
+
+}  // namespace kelvo::cli
