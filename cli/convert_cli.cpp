@@ -13,6 +13,7 @@
 #include "cli/exit_status.h"
 #include "conversion/display_text.h"
 #include "conversion/file_io.h"
+#include "extended/extended_reader.h"
 #include "job/conversion_job.h"
 #include "job/messages.h"
 #include "staging/import_folder.h"
@@ -45,6 +46,8 @@ struct Options {
   Reading reading = Reading::kStandard;
   double chordTolerance = 0.01;
   bool chordToleranceGiven = false;
+  std::size_t maxPoints = extended::kDefaultMaxGeneratedPoints;
+  bool maxPointsGiven = false;
 };
 
 // A file or folder name: not empty, and not one of the options, so that
@@ -168,6 +171,16 @@ void DefineOptions(CLI::App& app, Options& o, Language language) {
          },
          text(Msg::kHelpChordTol))
       ->type_name("MM")->group(extras);
+  app.add_option_function<std::string>(
+         "--max-points",
+         [&o, language](const std::string& v) {
+           if (!ParseWhole(v, o.maxPoints) || o.maxPoints == 0 || o.maxPoints > 1'000'000'000) {
+             throw CLI::ValidationError("--max-points", Text(language, Msg::kBadMaxPoints, {v}));
+           }
+           o.maxPointsGiven = true;
+         },
+         Text(language, Msg::kHelpMaxPoints, {std::to_string(extended::kDefaultMaxGeneratedPoints)}))
+      ->type_name("N")->group(extras);
   app.add_option("--preview", o.preview, text(Msg::kHelpPreview))
       ->type_name("FILE.svg")->check(name)->group(extras);
 }
@@ -189,6 +202,7 @@ std::string ParseErrorText(const CLI::ParseError& e, Language language) {
     if (option == "--import-folder") return Text(language, Msg::kNeedsFolder, {option});
     if (option == "--dialect") return Text(language, Msg::kDialectNeedsValue);
     if (option == "--chord-tol") return Text(language, Msg::kChordTolNeedsLength);
+    if (option == "--max-points") return Text(language, Msg::kNeedsNumber, {option});
     return Text(language, Msg::kNeedsFileName, {option});
   }
   if (dynamic_cast<const CLI::RequiresError*>(&e)) {  // "--part requires --stage"
@@ -265,6 +279,9 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   if (o.chordToleranceGiven && o.reading != Reading::kExtended) {
     return UsageError(err, language, Text(language, Msg::kChordTolNeedsExtended));
   }
+  if (o.maxPointsGiven && o.reading != Reading::kExtended) {
+    return UsageError(err, language, Text(language, Msg::kMaxPointsNeedsExtended));
+  }
   if (o.stage && !o.output.empty()) return UsageError(err, language, Text(language, Msg::kStageWithOutput));
 
   const ImportFolder folder(o.importFolder.empty() ? DefaultImportFolder() : FromUtf8(o.importFolder));
@@ -273,6 +290,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   request.output = o.output.empty() ? folder.PathFile() : FromUtf8(o.output);
   request.reading = o.reading;
   request.chordTolerance = o.chordTolerance;
+  request.maxGeneratedPoints = o.maxPoints;
   request.threads = o.threads;
   request.report = o.reportFormat.empty() ? ReportFormat::kNone
                    : o.reportFormat == "json"  ? ReportFormat::kJson

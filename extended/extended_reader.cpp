@@ -79,7 +79,8 @@ std::optional<bool> InchHint(const Statement& s, std::string& from) {
 
 class Reader {
  public:
-  Reader(ExtendedReading& out, const ExtendedOptions& options) : out_(out), tolerance_(options.chordTolerance) {
+  Reader(ExtendedReading& out, const ExtendedOptions& options)
+      : out_(out), tolerance_(options.chordTolerance), maxGenerated_(options.maxGeneratedPoints) {
     StartOperation(out_.op);
   }
 
@@ -131,6 +132,17 @@ class Reader {
   };
 
   void Log(const Statement& s, std::string_view how) { out_.passedOver.Add(s.word, how, s.line); }
+
+  // Counts `points` more from arcs and splines; false, counting nothing, when
+  // they would pass the file's limit.
+  bool WithinLimit(std::size_t points) {
+    if (points > maxGenerated_ - generated_) return false;
+    generated_ += points;
+    return true;
+  }
+  std::string OverLimit() const {
+    return "not used: over the limit of " + std::to_string(maxGenerated_) + " points from arcs and splines";
+  }
 
   void MakePoint(Vec3 p, const double* axis, bool rapid = false) {
     if (axis && (axis[0] != 0.0 || axis[1] != 0.0 || axis[2] != 0.0)) toolAxis_ = {axis[0], axis[1], axis[2]};
@@ -213,6 +225,7 @@ class Reader {
     if (outcome == ArcOutcome::kDegenerate) {
       return out_.passedOver.Add("CIRCLE", "not used: start or end on its axis", arc.line);
     }
+    if (!WithinLimit(arcPoints_.size())) return out_.passedOver.Add("CIRCLE", OverLimit(), arc.line);
     if (outcome == ArcOutcome::kCoarse) out_.passedOver.Add("CIRCLE", "linearised coarser than the tolerance", arc.line);
     ArcRecord record{arc.line, out_.op.points.size(), out_.op.points.size() + arcPoints_.size(),
                      arc.spec.centre, arc.spec.axis, arc.radius, arc.spec.turns};
@@ -273,6 +286,9 @@ class Reader {
     if (spline.error.empty()) {
       SplineResult result = LineariseSpline(*position_, spline.control, spline.knots, tolerance_);
       spline.error = std::move(result.error);
+      if (spline.error.empty() && !WithinLimit(result.points.size())) {
+        return out_.passedOver.Add("NURBS", OverLimit(), spline.line);
+      }
       if (spline.error.empty()) {
         if (result.coarse) out_.passedOver.Add("NURBS", "linearised coarser than the tolerance", spline.line);
         for (const Vec3& p : result.points) MakePoint(p, nullptr);
@@ -321,6 +337,8 @@ class Reader {
 
   ExtendedReading& out_;
   const double tolerance_;
+  const std::size_t maxGenerated_;
+  std::size_t generated_ = 0;
   double scale_ = 1.0;
   double feed_ = kStartingFeed;  // mm/s
   bool rapidPending_ = false;

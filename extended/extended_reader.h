@@ -38,8 +38,14 @@
 
 namespace kelvo::extended {
 
+// Points that arcs and splines may add to one file: a typo in a radius or a
+// control point must not fill a disk. Beyond it an arc or spline is not used
+// (its statement is logged) and the motion goes straight to its end.
+inline constexpr std::size_t kDefaultMaxGeneratedPoints = 5'000'000;
+
 struct ExtendedOptions {
   double chordTolerance = 0.01;  // mm
+  std::size_t maxGeneratedPoints = kDefaultMaxGeneratedPoints;
 };
 
 // One CIRCLE as it was linearised: its points are op.points[first..end],

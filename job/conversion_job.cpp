@@ -169,7 +169,7 @@ JobResult Run(const JobRequest& request) {
       const std::string text = ReadWholeText(reader);
       if (!reader.stopped()) {
         if (request.reading == Reading::kStandard) readings.standard = extended::ReadAsDefault(text);
-        else readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance});
+        else readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance, request.maxGeneratedPoints});
       }
     }
     if (reader.stopped()) return Failure(JobStatus::kStopped, {}, request.output);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "conversion/progress.h"
+#include "extended/extended_reader.h"
 
 namespace kelvo {
 
@@ -34,6 +35,7 @@ struct JobRequest {
   std::filesystem::path output;  // the path file; replaced all at once, never a folder created
   Reading reading = Reading::kStandard;
   double chordTolerance = 0.01;  // mm, how far the extended reading's arc and spline points may stray
+  std::size_t maxGeneratedPoints = extended::kDefaultMaxGeneratedPoints;  // from arcs and splines, per file
   unsigned threads = 0;          // 0: one per core
   ReportFormat report = ReportFormat::kNone;
   bool preview = false;                // put the SVG preview into the result
