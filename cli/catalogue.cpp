@@ -40,6 +40,15 @@ constexpr Entry kEntries[] = {
     {Msg::kLostMotion, "line {1}: {2} {3}", "{1} 行目: {2} {3}"},
     {Msg::kStatements, " ({1} statements)", " ({1} 文)"},
     {Msg::kPreviewNotWritten, "cannot write the preview: {1}", "プレビューを書き込めません: {1}"},
+    {Msg::kToolFromLine, "{1} from line {2}", "{1} ({2} 行目)"},
+    {Msg::kToolsAllUnderOne, "several tools: {1}; all their motion is converted under tool {2} (the path file names one tool)",
+     "複数の工具: {1}。すべての動作を工具 {2} として変換します (パスファイルが示す工具は 1 つです)"},
+    {Msg::kToolsOnlyOne, "several tools: {1}; only the motion of tool {2} is converted",
+     "複数の工具: {1}。工具 {2} の動作だけを変換します"},
+    {Msg::kToolNotLoaded, "tool {1} is not loaded in this file (tools: {2}): no motion converted",
+     "工具 {1} はこのファイルで読み込まれていません (工具: {2})。動作は変換しません"},
+    {Msg::kToolNotLoadedNoTools, "tool {1} is not loaded in this file: no motion converted",
+     "工具 {1} はこのファイルで読み込まれていません。動作は変換しません"},
     {Msg::kNeedsName, "needs a name", "名前が必要です"},
     {Msg::kNeedsNameNotOption, "needs a name, not the option {1}", "オプション {1} ではなく名前が必要です"},
     {Msg::kNeedsFileName, "option {1} needs a file name", "オプション {1} にはファイル名が必要です"},
@@ -63,15 +72,18 @@ constexpr Entry kEntries[] = {
      "弦の許容誤差 {1} が正しくありません (0.0001 から 10 mm)"},
     {Msg::kChordTolNeedsExtended, "--chord-tol needs --dialect extended",
      "--chord-tol には --dialect extended が必要です"},
+    {Msg::kNeedsToolNumber, "option --only-tool needs a tool number", "オプション --only-tool には工具番号が必要です"},
+    {Msg::kBadToolNumber, "bad tool number {1}", "工具番号 {1} が正しくありません"},
+    {Msg::kOnlyToolNeedsExtended, "--only-tool needs --dialect extended", "--only-tool には --dialect extended が必要です"},
     {Msg::kTryHelp, "Try 'kelvo-convert --help'.", "使い方は 'kelvo-convert --help' で表示します。"},
     {Msg::kHelpUsage,
      "Usage: kelvo-convert INPUT.apt [-o OUTPUT.path] [-j THREADS] [--quiet]\n"
-     "                     [--report[=json]] [--dialect extended [--chord-tol MM]]\n"
+     "                     [--report[=json]] [--dialect extended [--chord-tol MM] [--only-tool N]]\n"
      "                     [--preview FILE.svg]\n"
      "       kelvo-convert INPUT.apt --stage [--part P.stl] [--tool T.stl] [--holder H.stl]\n"
      "                     [--import-folder DIR] [--quiet]",
      "使い方: kelvo-convert INPUT.apt [-o OUTPUT.path] [-j THREADS] [--quiet]\n"
-     "                      [--report[=json]] [--dialect extended [--chord-tol MM]]\n"
+     "                      [--report[=json]] [--dialect extended [--chord-tol MM] [--only-tool N]]\n"
      "                      [--preview FILE.svg]\n"
      "        kelvo-convert INPUT.apt --stage [--part P.stl] [--tool T.stl] [--holder H.stl]\n"
      "                      [--import-folder DIR] [--quiet]"},
@@ -120,17 +132,24 @@ constexpr Entry kEntries[] = {
     {Msg::kHelpDialect,
      "which reader: the default one, or the one for CL\n"
      "files as CAM systems write them ($ continuations, CIRCLE,\n"
-     "NURBS, GODLTA, FROM, UNIT/MM, LOAD/TOOL, MULTAX, inch files\n"
-     "known only by FEDRAT/IPM); the path file's format is the same",
+     "NURBS, GODLTA, FROM, GOFWD, CYCLE, UNIT/MM, LOAD/TOOL, MULTAX,\n"
+     "feed per revolution, inch files known only by FEDRAT/IPM);\n"
+     "the path file's format is the same",
      "読み取り方: 既定のもの、または CAM システムが書く\n"
      "CL ファイル向けのもの ($ による継続行、CIRCLE、NURBS、\n"
-     "GODLTA、FROM、UNIT/MM、LOAD/TOOL、MULTAX、FEDRAT/IPM\n"
-     "でだけインチとわかるファイル)。パスファイルの形式は同じです"},
+     "GODLTA、FROM、GOFWD、CYCLE、UNIT/MM、LOAD/TOOL、MULTAX、\n"
+     "回転当たり送り、FEDRAT/IPM でだけインチとわかるファイル)。\n"
+     "パスファイルの形式は同じです"},
     {Msg::kHelpChordTol,
      "how far points on arcs and splines may stray from them with\n"
      "--dialect extended (default 0.01)",
      "--dialect extended で円弧とスプラインの点が\n"
      "そこから離れてよい距離 (既定 0.01)"},
+    {Msg::kHelpOnlyTool,
+     "with --dialect extended: convert only the motion made with\n"
+     "tool N loaded, and name tool N in the path file",
+     "--dialect extended で、工具 N を読み込んでいる間の動作\n"
+     "だけを変換し、パスファイルに工具 N を書きます"},
     {Msg::kHelpPreview,
      "also draw the toolpath: views from the top, the front, the\n"
      "right and an isometric one",

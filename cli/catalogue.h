@@ -27,6 +27,13 @@ enum class Msg {
   kLostMotion,
   kStatements,
   kPreviewNotWritten,  // {1} the SVG file and the reason
+  // Several tools in a file read the extended way: {1} one tool and the line
+  // it is loaded on; a list of those ({1}) and the tool converted ({2}).
+  kToolFromLine,
+  kToolsAllUnderOne,
+  kToolsOnlyOne,
+  kToolNotLoaded,         // {1} the tool asked for, {2} the list
+  kToolNotLoadedNoTools,  // {1} the tool asked for
   // Usage errors, then the hint printed after each.
   kNeedsName,           // after the option's name
   kNeedsNameNotOption,  // {1} the option given where a name belongs
@@ -45,6 +52,9 @@ enum class Msg {
   kChordTolNeedsLength,
   kBadChordTol,  // {1} what was given
   kChordTolNeedsExtended,
+  kNeedsToolNumber,
+  kBadToolNumber,  // {1} what was given
+  kOnlyToolNeedsExtended,
   kTryHelp,
   // --help: the usage lines, what the command does, the groups' titles, one
   // description per option (lines after the first are indented by the help's
@@ -68,6 +78,7 @@ enum class Msg {
   kHelpReport,
   kHelpDialect,
   kHelpChordTol,
+  kHelpOnlyTool,
   kHelpPreview,
   kHelpQuiet,
   kHelpHelp,

@@ -48,6 +48,7 @@ struct Options {
   bool chordToleranceGiven = false;
   std::size_t maxPoints = extended::kDefaultMaxGeneratedPoints;
   bool maxPointsGiven = false;
+  std::optional<std::int32_t> onlyTool;
 };
 
 // A file or folder name: not empty, and not one of the options, so that
@@ -181,6 +182,15 @@ void DefineOptions(CLI::App& app, Options& o, Language language) {
          },
          Text(language, Msg::kHelpMaxPoints, {std::to_string(extended::kDefaultMaxGeneratedPoints)}))
       ->type_name("N")->group(extras);
+  app.add_option_function<std::string>(
+         "--only-tool",
+         [&o, language](const std::string& v) {
+           std::int32_t tool = 0;
+           if (!ParseWhole(v, tool)) throw CLI::ValidationError("--only-tool", Text(language, Msg::kBadToolNumber, {v}));
+           o.onlyTool = tool;
+         },
+         text(Msg::kHelpOnlyTool))
+      ->type_name("N")->group(extras);
   app.add_option("--preview", o.preview, text(Msg::kHelpPreview))
       ->type_name("FILE.svg")->check(name)->group(extras);
 }
@@ -203,6 +213,7 @@ std::string ParseErrorText(const CLI::ParseError& e, Language language) {
     if (option == "--dialect") return Text(language, Msg::kDialectNeedsValue);
     if (option == "--chord-tol") return Text(language, Msg::kChordTolNeedsLength);
     if (option == "--max-points") return Text(language, Msg::kNeedsNumber, {option});
+    if (option == "--only-tool") return Text(language, Msg::kNeedsToolNumber);
     return Text(language, Msg::kNeedsFileName, {option});
   }
   if (dynamic_cast<const CLI::RequiresError*>(&e)) {  // "--part requires --stage"
@@ -234,6 +245,29 @@ std::string JobMessageText(const JobMessage& m, Language language) {
       break;
   }
   return m.text;
+}
+
+// What the user must know about the tools of a file read the extended way.
+std::string ToolsText(const extended::ToolsNotice& notice, Language language) {
+  const std::string separator = language == Language::kJapanese ? "、" : ", ";
+  std::string list;
+  for (const extended::ToolLoad& t : notice.tools) {
+    if (!list.empty()) list += separator;
+    list += Text(language, Msg::kToolFromLine, {std::to_string(t.number), std::to_string(t.line)});
+  }
+  const std::string tool = std::to_string(notice.tool);
+  switch (notice.kind) {
+    case extended::ToolsNotice::Kind::kNone:
+      break;
+    case extended::ToolsNotice::Kind::kAllUnderOne:
+      return Text(language, Msg::kToolsAllUnderOne, {list, tool});
+    case extended::ToolsNotice::Kind::kOnlyOne:
+      return Text(language, Msg::kToolsOnlyOne, {list, tool});
+    case extended::ToolsNotice::Kind::kNotLoaded:
+      return list.empty() ? Text(language, Msg::kToolNotLoadedNoTools, {tool})
+                          : Text(language, Msg::kToolNotLoaded, {tool, list});
+  }
+  return {};
 }
 
 // One line per staged name; failures are printed even when quiet.
@@ -282,6 +316,9 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   if (o.maxPointsGiven && o.reading != Reading::kExtended) {
     return UsageError(err, language, Text(language, Msg::kMaxPointsNeedsExtended));
   }
+  if (o.onlyTool && o.reading != Reading::kExtended) {
+    return UsageError(err, language, Text(language, Msg::kOnlyToolNeedsExtended));
+  }
   if (o.stage && !o.output.empty()) return UsageError(err, language, Text(language, Msg::kStageWithOutput));
 
   const ImportFolder folder(o.importFolder.empty() ? DefaultImportFolder() : FromUtf8(o.importFolder));
@@ -291,6 +328,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   request.reading = o.reading;
   request.chordTolerance = o.chordTolerance;
   request.maxGeneratedPoints = o.maxPoints;
+  request.onlyTool = o.onlyTool;
   request.threads = o.threads;
   request.report = o.reportFormat.empty() ? ReportFormat::kNone
                    : o.reportFormat == "json"  ? ReportFormat::kJson
@@ -317,6 +355,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (w.statements > 1) line += Text(language, Msg::kStatements, {std::to_string(w.statements)});
     Say(err, line);
   }
+  if (result.tools.kind != extended::ToolsNotice::Kind::kNone) Say(err, ToolsText(result.tools, language));
   if (result.Converted()) WriteText(out, result.report);
   for (const JobMessage& m : MessagesFor(result)) Say(err, JobMessageText(m, language));
   if (result.status == JobStatus::kStopped) return Exit(ExitStatus::kInterrupted);

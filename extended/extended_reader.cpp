@@ -1,11 +1,15 @@
 #include "extended/extended_reader.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "conversion/apt_reader.h"
+#include "conversion/text_fields.h"
 #include "conversion/tool_angles.h"
 #include "extended/arc.h"
+#include "extended/cycle.h"
+#include "extended/drive.h"
 #include "extended/spline.h"
 #include "extended/statements.h"
 
@@ -13,7 +17,11 @@ namespace kelvo::extended {
 namespace {
 
 constexpr double kMaxCoordinate = 1e9;         // file units; a kilometre-sized cell is far beyond any robot's reach
+constexpr double kInch = 25.4;
+constexpr double kInchFeedFactor = 0.42333;   // in/min -> mm/s, as the default reader converts
+constexpr double kMetricFeedFactor = 0.01666;  // mm/min -> mm/s
 constexpr unsigned kMaxTurns = 1000;
+constexpr double kOnCurve = 0.01;  // mm the tool may stand off a drive curve: files round to 4 decimals
 
 std::int32_t ToInt32(double v) {
   constexpr double kMax = std::numeric_limits<std::int32_t>::max(), kMin = std::numeric_limits<std::int32_t>::min();
@@ -43,6 +51,22 @@ std::optional<std::vector<double>> AllNumbers(const Statement& s) {
     values.push_back(*v);
   }
   return values;
+}
+
+// Why a statement's values are not all numbers, for the log.
+std::string NotNumbers(const Statement& s) {
+  for (const std::string& a : s.args) {
+    if (NumberValue(a)) continue;
+    const bool name = !a.empty() && ((a[0] >= 'A' && a[0] <= 'Z') || (a[0] >= 'a' && a[0] <= 'z'));
+    double v = 0;
+    const auto [end, ec] = std::from_chars(a.data(), a.data() + a.size(), v);
+    if (end == a.data() + a.size() && (ec == std::errc::result_out_of_range || !std::isfinite(v))) {
+      return "not read: a value not finite or out of range";
+    }
+    if (name) return "not read: names a point instead of giving numbers";
+    break;
+  }
+  return "not read: a value is not a number";
 }
 
 bool InRange(const double* v, std::size_t n) {
@@ -80,7 +104,7 @@ std::optional<bool> InchHint(const Statement& s, std::string& from) {
 class Reader {
  public:
   Reader(ExtendedReading& out, const ExtendedOptions& options)
-      : out_(out), tolerance_(options.chordTolerance), maxGenerated_(options.maxGeneratedPoints) {
+      : out_(out), tolerance_(options.chordTolerance), maxGenerated_(options.maxGeneratedPoints), onlyTool_(options.onlyTool) {
     StartOperation(out_.op);
   }
 
@@ -106,13 +130,19 @@ class Reader {
     else if (s.word == "LOAD" && !s.args.empty() && IsWord(s.args[0], "TOOL")) Tool(s, 1);
     else if (s.word == "UNITS" || s.word == "UNIT") Units(s);
     else if (s.word == "MULTAX") Multax(s);
+    else if (s.word == "CYCLE") Cycle(s);
+    else if (s.word == "INDIRV" || s.word == "INDIRP") Indir(s);
+    else if (s.word == "TLON" || s.word == "TLLFT" || s.word == "TLRGT") toolSide_ = s.word == "TLON" ? "" : s.spelled;
+    else if (GoWordOf(s.word)) Drive(s);
+    else if (s.word == "ROTABL") Log(s, "not applied: the path file holds no table rotation");
     else if (ClassifyWord(s.word) != WordKind::kOther) Log(s, "passed over");
-    else out_.passedOver.AddOther(s.word);
+    else out_.passedOver.AddOther(s.spelled);
   }
 
   void Finish() {
     if (spline_) FinishSpline();
     DropArc();
+    if (onlyTool_) out_.op.ToolNumber = *onlyTool_;
   }
 
  private:
@@ -122,6 +152,12 @@ class Reader {
     ArcSpec spec;
     std::optional<double> radius;
     std::size_t line;
+    std::string word;
+  };
+
+  struct ActiveCycle {
+    HoleCycle form;              // mm
+    std::optional<double> feed;  // mm/s, when the cycle gives its own
   };
 
   struct PendingSpline {
@@ -131,7 +167,7 @@ class Reader {
     std::string error;
   };
 
-  void Log(const Statement& s, std::string_view how) { out_.passedOver.Add(s.word, how, s.line); }
+  void Log(const Statement& s, std::string_view how) { out_.passedOver.Add(s.spelled, how, s.line); }
 
   // Counts `points` more from arcs and splines; false, counting nothing, when
   // they would pass the file's limit.
@@ -144,52 +180,76 @@ class Reader {
     return "not used: over the limit of " + std::to_string(maxGenerated_) + " points from arcs and splines";
   }
 
-  void MakePoint(Vec3 p, const double* axis, bool rapid = false) {
+  // The motion of a tool other than the one asked for is followed but not converted.
+  bool Converting() const { return !onlyTool_ || (tool_ && *tool_ == *onlyTool_); }
+
+  // A GOTO's axis, unless it is all zeros.
+  void TakeAxis(const double* axis) {
     if (axis && (axis[0] != 0.0 || axis[1] != 0.0 || axis[2] != 0.0)) toolAxis_ = {axis[0], axis[1], axis[2]};
+  }
+
+  void MakePoint(Vec3 p, const double* axis, bool rapid = false, std::optional<double> feed = std::nullopt) {
+    TakeAxis(axis);
+    const bool rapidMove = rapid || rapidPending_;
+    rapidPending_ = false;
+    if (position_ && !(p == *position_)) direction_ = Unit(p - *position_);
+    position_ = p;
+    if (!Converting()) return;
+    if (!out_.tools.empty()) ++out_.tools.back().points;
     const ToolAngles angles = ComputeToolAngles(toolAxis_.x, toolAxis_.y, toolAxis_.z);
     ToolpathPoint point;
-    point.feedMove = rapid || rapidPending_ ? 0 : 1;
-    rapidPending_ = false;
+    point.feedMove = rapidMove ? 0 : 1;
     point.x = p.x;
     point.y = p.y;
     point.z = p.z;
     point.a = angles.a;
     point.b = angles.b;
     point.c = angles.c;
-    point.feed = feed_;
+    point.feed = feed.value_or(feed_);
     out_.op.points.push_back(point);
-    position_ = p;
   }
 
   Vec3 Scaled(const double* v) const { return {v[0] * scale_, v[1] * scale_, v[2] * scale_}; }
 
   // A CIRCLE waiting for its GOTO is given up when other motion comes first.
   void DropArc() {
-    if (arc_) out_.passedOver.Add("CIRCLE", "not used: no GOTO after it", arc_->line);
+    if (arc_) out_.passedOver.Add(arc_->word, "not used: no GOTO after it", arc_->line);
     arc_.reset();
   }
 
   void Goto(const Statement& s) {
     const auto values = AllNumbers(s);
-    if (!values) return Log(s, "not read: a value is not a number");
+    if (!values) return Log(s, NotNumbers(s));
     const std::size_t n = values->size();
     const std::size_t group = multax_ == MultaxMode::kOn ? 6 : multax_ == MultaxMode::kOff ? 3 : (n == 3 || n == 6) ? n : 0;
     if (group == 0 || n == 0 || n % group != 0) return Log(s, "not read: " + std::to_string(n) + " values");
     for (std::size_t g = 0; g < n; g += group) {
       if (!InRange(values->data() + g, 3)) return Log(s, "not read: value out of range");
     }
+    if (unreadCycle_) {
+      return Log(s, "not converted: a hole of the CYCLE on line " + std::to_string(*unreadCycle_) + ", not read");
+    }
     for (std::size_t g = 0; g < n; g += group) {
       const Vec3 p = Scaled(values->data() + g);
+      const double* axis = group == 6 ? values->data() + g + 3 : nullptr;
+      if (cycle_) {
+        Hole(p, axis);
+        continue;
+      }
       if (arc_) ArcTo(p);
-      MakePoint(p, group == 6 ? values->data() + g + 3 : nullptr);
+      MakePoint(p, axis);
     }
   }
 
   // CIRCLE/xc,yc,zc,i,j,k[,r]: the motion turns counter-clockwise about
-  // (i,j,k). The form with 4 more values (tolerance, thickness, tool diameter,
-  // corner radius) comes from systems whose axis points the other way: the
-  // motion turns clockwise about it. There TIMES,n may follow: the arc goes
-  // round n times, n - 1 whole turns and then on to its end.
+  // (i,j,k), whichever way the axis points. The form with 4 more values
+  // (tolerance, thickness, tool diameter, corner radius) turns clockwise
+  // about it. (Both as the tangents to the neighbouring moves show in the
+  // output of the systems that write them.) There TIMES,n may follow: the
+  // arc goes round n times in all, n - 1 whole turns and then on to its end
+  // (helical ramps of such files climb at a round angle only so). A word
+  // CLOCKWISE (CLW) or COUNTERCLOCKWISE (CCLW) sets the way round about the
+  // axis for any form. An end at the start is a full turn.
   void Circle(const Statement& s) {
     DropArc();
     std::vector<double> v;
@@ -199,20 +259,28 @@ class Reader {
       if (!value) break;
       v.push_back(*value);
     }
-    const bool clockwise = v.size() == 11;
+    bool clockwise = v.size() == 11;
     unsigned turns = 0;
-    if (i < s.args.size()) {
-      const auto n = clockwise && i + 2 == s.args.size() && IsWord(s.args[i], "TIMES") ? NumberValue(s.args[i + 1])
-                                                                                    : std::nullopt;
-      if (!n || *n < 1 || *n > kMaxTurns || *n != std::floor(*n)) return Log(s, "not read: unknown words");
-      turns = static_cast<unsigned>(*n) - 1;
+    for (; i < s.args.size(); ++i) {
+      const std::string& word = s.args[i];
+      if (IsWord(word, "CLOCKWISE") || IsWord(word, "CLW")) {
+        clockwise = true;
+      } else if (IsWord(word, "COUNTERCLOCKWISE") || IsWord(word, "CCLW")) {
+        clockwise = false;
+      } else {
+        const auto n = v.size() == 11 && i + 1 < s.args.size() && IsWord(word, "TIMES") ? NumberValue(s.args[++i])
+                                                                                     : std::nullopt;
+        if (!n || *n < 1 || *n > kMaxTurns || *n != std::floor(*n)) return Log(s, "not read: unknown words");
+        turns = static_cast<unsigned>(*n) - 1;
+      }
     }
     if (v.size() != 6 && v.size() != 7 && v.size() != 11) return Log(s, "not read: " + std::to_string(v.size()) + " values");
     if (!InRange(v.data(), v.size() == 6 ? 6 : 7)) return Log(s, "not read: value out of range");
     const Vec3 axis{v[3], v[4], v[5]};
     const double length = Length(axis);
     if (!(length > 1e-12)) return Log(s, "not read: no axis");
-    PendingArc arc{{Scaled(v.data()), ((clockwise ? -1.0 : 1.0) / length) * axis, turns}, std::nullopt, s.line};
+    PendingArc arc{
+        {Scaled(v.data()), ((clockwise ? -1.0 : 1.0) / length) * axis, turns}, std::nullopt, s.line, s.spelled};
     if (v.size() > 6) arc.radius = v[6] * scale_;
     arc_ = arc;
   }
@@ -220,17 +288,19 @@ class Reader {
   void ArcTo(Vec3 end) {
     const PendingArc arc = *arc_;
     arc_.reset();
-    if (!position_) return out_.passedOver.Add("CIRCLE", "not used: no position before it", arc.line);
+    if (!position_) return out_.passedOver.Add(arc.word, "not used: no position before it", arc.line);
     const ArcOutcome outcome = LineariseArc(arc.spec, *position_, end, tolerance_, arcPoints_);
     if (outcome == ArcOutcome::kDegenerate) {
-      return out_.passedOver.Add("CIRCLE", "not used: start or end on its axis", arc.line);
+      return out_.passedOver.Add(arc.word, "not used: start or end on its axis", arc.line);
     }
-    if (!WithinLimit(arcPoints_.size())) return out_.passedOver.Add("CIRCLE", OverLimit(), arc.line);
-    if (outcome == ArcOutcome::kCoarse) out_.passedOver.Add("CIRCLE", "linearised coarser than the tolerance", arc.line);
+    if (outcome == ArcOutcome::kCoarse) {
+      out_.passedOver.Add(arc.word, "linearised coarser than the tolerance", arc.line);
+    }
+    if (!WithinLimit(arcPoints_.size())) return out_.passedOver.Add(arc.word, OverLimit(), arc.line);
     ArcRecord record{arc.line, out_.op.points.size(), out_.op.points.size() + arcPoints_.size(),
                      arc.spec.centre, arc.spec.axis, arc.radius, arc.spec.turns};
     for (const Vec3& p : arcPoints_) MakePoint(p, nullptr);
-    out_.arcs.push_back(record);
+    if (Converting()) out_.arcs.push_back(record);
   }
 
   void Godlta(const Statement& s) {
@@ -292,34 +362,180 @@ class Reader {
       if (spline.error.empty()) {
         if (result.coarse) out_.passedOver.Add("NURBS", "linearised coarser than the tolerance", spline.line);
         for (const Vec3& p : result.points) MakePoint(p, nullptr);
-        ++out_.splines;
-        out_.splinePoints += result.points.size();
+        if (Converting()) {
+          ++out_.splines;
+          out_.splinePoints += result.points.size();
+        }
         return;
       }
     }
     out_.passedOver.Add("NURBS", "not evaluated: " + spline.error, spline.line);
   }
 
+  // Feed per minute as mm/s; per revolution as mm/rev.
+  double FeedValue(double value, FeedUnit unit) const {
+    switch (unit) {
+      case FeedUnit::kIpm: return value * kInchFeedFactor;
+      case FeedUnit::kMmpm: return value * kMetricFeedFactor;
+      case FeedUnit::kIpr: return value * kInch;
+      case FeedUnit::kMmpr: return value;
+    }
+    return value;
+  }
+
+  static bool PerRevolution(FeedUnit unit) { return unit == FeedUnit::kIpr || unit == FeedUnit::kMmpr; }
+
+  // Why a feed per revolution cannot be turned into a feed per second now.
+  std::optional<std::string> NoRpm() const {
+    if (rpm_) return std::nullopt;
+    return surfaceSpeed_ ? "not converted: feed per revolution with only a surface speed; the last feed per minute kept"
+                         : "not converted: feed per revolution with no spindle speed; the last feed per minute kept";
+  }
+
   void Fedrat(const Statement& s) {
-    if (HasWord(s, "IPR") || HasWord(s, "MMPR")) return Log(s, "not read: feed per revolution");
+    std::optional<FeedUnit> unit;
+    for (const std::string& a : s.args) {
+      if (!unit) unit = FeedUnitOf(a);
+    }
     const auto value = FirstNumber(s);
     if (!value) return Log(s, "not read: no value");
-    const bool inchFeed = HasWord(s, "IPM") || (!HasWord(s, "MMPM") && out_.inch);
+    if (unit && PerRevolution(*unit)) {
+      // Modal like the feed: a later spindle speed applies it.
+      feedPerRevolution_ = FeedValue(*value, *unit);
+      if (const auto why = NoRpm()) return Log(s, *why);
+      feed_ = *feedPerRevolution_ * *rpm_ / 60.0;
+      return;
+    }
+    feedPerRevolution_.reset();
+    const bool inchFeed = unit ? *unit == FeedUnit::kIpm : out_.inch;
     feed_ = *value * (inchFeed ? kInchFeedFactor : kMetricFeedFactor);
   }
 
   void Spindl(const Statement& s) {
     if (HasWord(s, "ON") || HasWord(s, "OFF")) return;  // the speed in effect stays
-    if (HasWord(s, "SFM") || HasWord(s, "SMM")) return Log(s, "not read: surface speed");
+    if (HasWord(s, "SFM") || HasWord(s, "SMM")) {
+      rpm_.reset();
+      surfaceSpeed_ = true;
+      return Log(s, "not read: surface speed");
+    }
     const auto value = FirstNumber(s);
     if (!value) return Log(s, "not read: no value");
     out_.op.SpindleSpeed = ToInt32(*value);
+    surfaceSpeed_ = false;
+    rpm_.reset();
+    if (std::fabs(*value) > 0) rpm_ = std::fabs(*value);
+    if (feedPerRevolution_ && rpm_) feed_ = *feedPerRevolution_ * *rpm_ / 60.0;
   }
 
   void Tool(const Statement& s, std::size_t index) {
     const auto value = index < s.args.size() ? NumberValue(s.args[index]) : std::nullopt;
     if (!value) return Log(s, "not read: no tool number");
-    out_.op.ToolNumber = ToInt32(*value);
+    tool_ = ToInt32(*value);
+    out_.op.ToolNumber = *tool_;
+    out_.tools.push_back({*tool_, s.line, 0});
+  }
+
+  // CYCLE/form,...: the GOTOs up to CYCLE/OFF are holes.
+  void Cycle(const Statement& s) {
+    DropArc();
+    CycleStatement c = ParseCycle(s.args);
+    unreadCycle_.reset();
+    switch (c.kind) {
+      case CycleStatement::Kind::kOff:
+        cycle_.reset();
+        return;
+      case CycleStatement::Kind::kOn:
+        if (!lastCycle_) return Log(s, "not read: ON without a cycle before it");
+        cycle_ = lastCycle_;
+        return;
+      case CycleStatement::Kind::kUnknown:
+        cycle_.reset();
+        unreadCycle_ = s.line;
+        return Log(s, "not read: " + c.error);
+      case CycleStatement::Kind::kStart:
+        break;
+    }
+    HoleCycle& form = c.cycle;
+    for (double* length : {&form.depth, &form.clearance, &form.firstPeck, &form.peck}) *length *= scale_;
+    if (form.retract) *form.retract *= scale_;
+    ActiveCycle active{form, std::nullopt};
+    if (form.feed && !PerRevolution(form.feed->unit)) {
+      active.feed = FeedValue(form.feed->value, form.feed->unit);
+    } else if (form.feed) {
+      if (const auto why = NoRpm()) Log(s, *why);
+      else active.feed = FeedValue(form.feed->value, form.feed->unit) * *rpm_ / 60.0;
+    }
+    cycle_ = lastCycle_ = active;
+    ++out_.cycles;
+  }
+
+  void Hole(Vec3 hole, const double* axis) {
+    TakeAxis(axis);
+    rapidPending_ = false;
+    const std::vector<HoleMove> moves = HoleMoves(cycle_->form, hole, Unit(toolAxis_));
+    std::size_t made = 0;
+    for (const HoleMove& m : moves) {
+      if (position_ && m.at == *position_) continue;
+      MakePoint(m.at, nullptr, m.rapid, m.rapid ? std::nullopt : cycle_->feed);
+      ++made;
+    }
+    if (!Converting()) return;
+    ++out_.holes;
+    out_.holePoints += made;
+  }
+
+  // INDIRV/i,j,k or INDIRP/x,y,z: the direction of travel for the next go statement.
+  void Indir(const Statement& s) {
+    const auto v = AllNumbers(s);
+    if (!v || v->size() != 3) return Log(s, "not read: not 3 values");
+    if (!InRange(v->data(), 3)) return Log(s, "not read: value out of range");
+    Vec3 d{(*v)[0], (*v)[1], (*v)[2]};
+    if (s.word == "INDIRP") {
+      if (!position_) return Log(s, "not read: no position before it");
+      d = Scaled(v->data()) - *position_;
+    }
+    if (!(Length(d) > 1e-12)) return Log(s, "not read: no direction");
+    direction_ = Unit(d);
+  }
+
+  // [TLON,]GOFWD|GOBACK|GOLFT|GORGT/(drive curve),ON,(check curve)
+  void Drive(const Statement& s) {
+    DropArc();
+    const std::size_t comma = s.spelled.rfind(',');
+    Statement go = s;  // logged under its go word
+    if (comma != std::string::npos) go.spelled = std::string(Trim(std::string_view(s.spelled).substr(comma + 1)));
+    const DriveParse parse = ParseDrive(s.word, s.args);
+    if (!parse.statement) return Log(go, "not followed: " + parse.error);
+    if (!toolSide_.empty() && s.word.find("TLON") == std::string::npos) {
+      return Log(go, "not followed: " + toolSide_ + " needs the cutter's size");
+    }
+    if (!position_) return Log(go, "not followed: no position before it");
+    if (!direction_) return Log(go, "not followed: no direction of travel before it");
+    const Vec3 axis = Unit(toolAxis_);
+    Vec3 wanted = *direction_;
+    switch (parse.statement->go) {
+      case GoWord::kForward: break;
+      case GoWord::kBack: wanted = -1.0 * wanted; break;
+      case GoWord::kLeft: wanted = Cross(axis, wanted); break;
+      case GoWord::kRight: wanted = Cross(wanted, axis); break;
+    }
+    if (!(Length(wanted) > 1e-9)) return Log(go, "not followed: the direction of travel is the tool axis");
+    DriveStatement drive = *parse.statement;
+    drive.drive = ScaledCurve(drive.drive, scale_);
+    drive.check = ScaledCurve(drive.check, scale_);
+    const DrivePath path = FollowDrive(drive, *position_, Unit(wanted), kOnCurve);
+    if (!path.error.empty()) return Log(go, "not followed: " + path.error);
+    arcPoints_.clear();
+    if (path.arc && LineariseArc(*path.arc, *position_, path.end, tolerance_, arcPoints_) == ArcOutcome::kCoarse) {
+      Log(go, "linearised coarser than the tolerance");
+    }
+    if (!WithinLimit(arcPoints_.size())) return Log(go, OverLimit());
+    arcPoints_.push_back(path.end);
+    for (const Vec3& p : arcPoints_) MakePoint(p, nullptr);
+    direction_ = path.endDirection;
+    if (!Converting()) return;
+    ++out_.drives;
+    out_.drivePoints += arcPoints_.size();
   }
 
   void Units(const Statement& s) {
@@ -348,6 +564,15 @@ class Reader {
   std::optional<PendingArc> arc_;
   std::optional<PendingSpline> spline_;
   std::vector<Vec3> arcPoints_;
+  std::optional<double> rpm_;                // the spindle speed, when given in rpm
+  bool surfaceSpeed_ = false;                // the spindle speed is given as a surface speed
+  std::optional<double> feedPerRevolution_;  // mm/rev while the feed is given so
+  std::optional<ActiveCycle> cycle_, lastCycle_;
+  std::optional<std::size_t> unreadCycle_;   // the line of a CYCLE in effect that was not read
+  std::optional<Vec3> direction_;            // unit: the direction of travel
+  std::string toolSide_;                     // TLLFT or TLRGT in effect; empty for TLON
+  const std::optional<std::int32_t> onlyTool_;
+  std::optional<std::int32_t> tool_;
 };
 
 }  // namespace
@@ -358,16 +583,50 @@ ExtendedReading ReadExtendedApt(std::string_view text, const ExtendedOptions& op
   Statement s;
   std::string from = "no units in the file: millimetres";
   bool inch = false;
-  for (StatementReader hints(text); hints.Next(s);) {
+  for (StatementReader hints(text, LineEnds::kAnyCr); hints.Next(s);) {
     if (const auto hint = InchHint(s, from)) {
       inch = *hint;
       break;
     }
   }
   reader.SetUnits(inch, from);
-  for (StatementReader statements(text); statements.Next(s);) reader.Process(s);
+  for (StatementReader statements(text, LineEnds::kAnyCr); statements.Next(s);) reader.Process(s);
   reader.Finish();
   return reading;
+}
+
+ToolsNotice ToolsNoticeOf(const ExtendedReading& reading, const ExtendedOptions& options) {
+  bool several = false, asked = false;
+  for (const ToolLoad& t : reading.tools) {
+    several = several || t.number != reading.tools.front().number;
+    asked = asked || (options.onlyTool && t.number == *options.onlyTool);
+  }
+  ToolsNotice notice{ToolsNotice::Kind::kNone, reading.tools, options.onlyTool.value_or(reading.op.ToolNumber)};
+  if (options.onlyTool && !asked) notice.kind = ToolsNotice::Kind::kNotLoaded;
+  else if (several) notice.kind = options.onlyTool ? ToolsNotice::Kind::kOnlyOne : ToolsNotice::Kind::kAllUnderOne;
+  return notice;
+}
+
+std::string SeveralToolsWarning(const ExtendedReading& reading, const ExtendedOptions& options) {
+  const ToolsNotice notice = ToolsNoticeOf(reading, options);
+  std::string list;
+  for (const ToolLoad& t : notice.tools) {
+    list += (list.empty() ? "" : ", ") + std::to_string(t.number) + " from line " + std::to_string(t.line);
+  }
+  const std::string tool = std::to_string(notice.tool);
+  switch (notice.kind) {
+    case ToolsNotice::Kind::kNone:
+      return {};
+    case ToolsNotice::Kind::kNotLoaded:
+      return "tool " + tool + " is not loaded in this file" + (list.empty() ? std::string() : " (tools: " + list + ")") +
+             ": no motion converted";
+    case ToolsNotice::Kind::kOnlyOne:
+      return "several tools: " + list + "; only the motion of tool " + tool + " is converted";
+    case ToolsNotice::Kind::kAllUnderOne:
+      return "several tools: " + list + "; all their motion is converted under tool " + tool +
+             " (the path file names one tool)";
+  }
+  return {};
 }
 
 }  // namespace kelvo::extended

@@ -15,9 +15,14 @@
 //   GODLTA/dx,dy,dz  GODLTA/d              a move by an offset, or along the tool axis
 //   CIRCLE/xc,yc,zc,i,j,k[,r]              the move to the next GOTO follows
 //   CIRCLE/xc,yc,zc,i,j,k,r,t,s,d,c[,TIMES,n]  this arc: points within the
-//                                          chord tolerance (which way round:
+//   CIRCLE/...,CLOCKWISE|COUNTERCLOCKWISE  chord tolerance (which way round:
 //                                          extended_reader.cpp, Circle)
 //   NURBS/ KNOT/... CNTRL/x,y,z ...        a cubic spline (spline.h)
+//   INDIRV/i,j,k  INDIRP/x,y,z             the direction of travel
+//   TLON,GOFWD/(CIRCLE/...),ON,(LINE/...)  along a circle or line to a check
+//                                          curve; GOBACK, GOLFT, GORGT (drive.h)
+//   CYCLE/DRILL|DEEP|...  GOTO...  CYCLE/OFF  holes (cycle.h)
+//   FEDRAT/0.1,MMPR  FEDRAT/IPR,0.004      feed per revolution, times the rpm
 //
 // Units: a file names them with UNITS or UNIT; until it does, the first hint
 // decides, wherever it stands: UNITS/UNIT, or a FEDRAT naming IPM (inch) or
@@ -27,6 +32,7 @@
 // above is logged, with how it was passed over.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,7 +51,16 @@ inline constexpr std::size_t kDefaultMaxGeneratedPoints = 5'000'000;
 
 struct ExtendedOptions {
   double chordTolerance = 0.01;  // mm
+  // Converts only the motion made with this tool loaded, and names it in the header.
+  std::optional<std::int32_t> onlyTool;
   std::size_t maxGeneratedPoints = kDefaultMaxGeneratedPoints;
+};
+
+// One LOADTL or LOAD/TOOL, with the points made while it was loaded.
+struct ToolLoad {
+  std::int32_t number = 0;
+  std::size_t line = 0;
+  std::size_t points = 0;  // converted points
 };
 
 // One CIRCLE as it was linearised: its points are op.points[first..end],
@@ -65,7 +80,25 @@ struct ExtendedReading {
   std::string unitsFrom;  // what decided them
   std::vector<ArcRecord> arcs;
   std::size_t splines = 0, splinePoints = 0;
+  std::vector<ToolLoad> tools;  // in the order of the file
+  std::size_t cycles = 0, holes = 0, holePoints = 0;
+  std::size_t drives = 0, drivePoints = 0;  // GOFWD and its kin followed
 };
+
+// What a user must know about the tools of a file: more than one loaded
+// (all converted under the last, or only the one asked for), or the one asked
+// for never loaded.
+struct ToolsNotice {
+  enum class Kind { kNone, kAllUnderOne, kOnlyOne, kNotLoaded };
+  Kind kind = Kind::kNone;
+  std::vector<ToolLoad> tools;  // each load, in the order of the file
+  std::int32_t tool = 0;        // the tool converted, or asked for and not loaded
+};
+ToolsNotice ToolsNoticeOf(const ExtendedReading& reading, const ExtendedOptions& options);
+
+// The notice in English, naming each tool and the line it is loaded on;
+// empty for a file with one tool or none.
+std::string SeveralToolsWarning(const ExtendedReading& reading, const ExtendedOptions& options);
 
 ExtendedReading ReadExtendedApt(std::string_view text, const ExtendedOptions& options = {});
 

@@ -6,9 +6,9 @@
 namespace kelvo::extended {
 namespace {
 
-constexpr std::array<std::string_view, 19> kMotionWords = {
+constexpr std::array<std::string_view, 20> kMotionWords = {
     "GOTO",   "GODLTA", "FROM",  "CIRCLE", "NURBS",  "KNOT",   "CNTRL",  "CYCLE",  "GOFWD", "GOLFT",
-    "GORGT",  "GOBACK", "GOUP",  "GODOWN", "GOHOME", "INDIRV", "INDIRP", "TLAXIS", "MULTAX"};
+    "GORGT",  "GOBACK", "GOUP",  "GODOWN", "GOHOME", "INDIRV", "INDIRP", "TLAXIS", "MULTAX", "GO"};
 constexpr std::array<std::string_view, 24> kStateWords = {
     "UNITS",  "UNIT",   "LOADTL", "LOAD",   "SELECT", "SPINDL", "FEDRAT", "RAPID",
     "TLDATA", "CUTTER", "MSYS",   "CSYS",   "TRANS",  "TRNTYP", "ORIGIN", "COOLNT",
@@ -19,11 +19,12 @@ bool Contains(const auto& words, std::string_view word) {
 }
 
 // Statement words are letters, digits, '-' and '_', in one or two parts
-// ("TOOL PATH").
+// ("TOOL PATH"), in the case the file writes them.
 bool IsStatementWord(std::string_view word) {
   if (word.empty() || std::count(word.begin(), word.end(), ' ') > 1) return false;
   return std::all_of(word.begin(), word.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ' ';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == ' ';
   });
 }
 
@@ -35,8 +36,10 @@ WordKind ClassifyWord(std::string_view word) {
   if (blank != std::string_view::npos) {
     return std::min(ClassifyWord(word.substr(0, blank)), ClassifyWord(word.substr(blank + 1)));
   }
-  if (Contains(kMotionWords, word)) return WordKind::kMotion;
-  if (Contains(kStateWords, word)) return WordKind::kMachineState;
+  std::string upper(word);
+  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  if (Contains(kMotionWords, upper)) return WordKind::kMotion;
+  if (Contains(kStateWords, upper)) return WordKind::kMachineState;
   return WordKind::kOther;
 }
 

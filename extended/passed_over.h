@@ -17,6 +17,7 @@ enum class WordKind { kMotion, kMachineState, kOther };
 // GOTO, CIRCLE, NURBS, GODLTA, ... are motion; UNITS, LOADTL, SPINDL, MSYS,
 // CUTCOM, ... machine state; PAINT, PARTNO, FINI and unknown words other.
 // (In this order: a word of two parts is the first kind of either part.)
+// Any case: the log keeps words as the file spells them.
 WordKind ClassifyWord(std::string_view word);
 
 struct PassedOverEntry {

@@ -170,7 +170,20 @@ std::vector<std::size_t> ThinPoints(const PointList& points, double tolerance) {
 }
 
 std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& options) {
-  const PointList& points = op.points;
+  // Points no drawing can place (not finite, or astronomically far) are left out and counted.
+  std::size_t leftOut = 0;
+  op.points.ForEachRun([&leftOut](const ToolpathPoint* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) leftOut += !Drawable(p[i]);
+  });
+  PointList drawable;
+  if (leftOut > 0) {
+    op.points.ForEachRun([&drawable](const ToolpathPoint* p, std::size_t n) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (Drawable(p[i])) drawable.push_back(p[i]);
+      }
+    });
+  }
+  const PointList& points = leftOut > 0 ? drawable : op.points;
   const std::optional<Extents> extents = ExtentsOf(points);
   const Vec3 size = extents ? extents->max - extents->min : Vec3{};
   double span = std::max({size.x, size.y, size.z});
@@ -190,8 +203,8 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
       options.tickEvery > 0 ? options.tickEvery : std::max<std::size_t>(1, (points.size() + 149) / 150);
   std::vector<Tick> ticks;
   for (std::size_t i = 0; i < points.size(); i += tickEvery) {
-    const Vec3 p = PositionOf(points[i]);
-    ticks.push_back({p, p + (span * 0.04) * AxisOf(points[i])});
+    const Vec3 p = PositionOf(points[i]), axis = AxisOf(points[i]);
+    if (std::isfinite(Length(axis))) ticks.push_back({p, p + (span * 0.04) * axis});
   }
 
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -250,7 +263,7 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
   }
 
   std::size_t rapidCount = 0;
-  points.ForEachRun([&rapidCount](const ToolpathPoint* p, std::size_t n) {
+  op.points.ForEachRun([&rapidCount](const ToolpathPoint* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) rapidCount += p[i].feedMove == 0;
   });
   const double y = kTop + 2 * (kPanelHeight + kMargin) + 16;
@@ -263,9 +276,12 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
   sample(kMargin, kFeedColour, "", "feed moves");
   sample(kMargin + 150, kRapidColour, " stroke-dasharray=\"4 3\"", "rapid moves");
   sample(kMargin + 300, kTickColour, "", "tool axis every " + std::to_string(tickEvery) + " points");
-  svg += "<text x=\"" + Num(kMargin) + "\" y=\"" + Num(y + 22) + "\">" + std::to_string(points.size()) + " points (" +
-         std::to_string(points.size() - rapidCount) + " feed, " + std::to_string(rapidCount) + " rapid), " +
-         std::to_string(drawn.size()) + " drawn</text>\n";
+  svg += "<text x=\"" + Num(kMargin) + "\" y=\"" + Num(y + 22) + "\">" + std::to_string(op.points.size()) +
+         " points (" + std::to_string(op.points.size() - rapidCount) + " feed, " + std::to_string(rapidCount) +
+         " rapid), " +
+         std::to_string(drawn.size()) + " drawn" +
+         (leftOut > 0 ? ", " + std::to_string(leftOut) + " left out: not finite or beyond 1e9 mm" : std::string()) +
+         "</text>\n";
   std::string extentText = "extents: none";
   if (extents) {
     extentText = "extents (mm): X " + Fixed3(extents->min.x) + " .. " + Fixed3(extents->max.x) + ", Y " +

@@ -48,21 +48,32 @@ void FillPoints(ConversionReport& r, const ToolpathOperation& op) {
   r.tool = op.ToolNumber;
   r.spindle = op.SpindleSpeed;
   r.extents = ExtentsOf(op.points);
+  op.points.ForEachRun([&r](const ToolpathPoint* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) r.outOfRange += !Drawable(p[i]);
+  });
 }
 
 }  // namespace
 
+bool Drawable(const ToolpathPoint& p) {
+  for (const double v : {p.x, p.y, p.z}) {
+    if (!(std::fabs(v) <= kDrawableCoordinate)) return false;
+  }
+  return true;
+}
+
 std::optional<Extents> ExtentsOf(const PointList& points) {
-  if (points.empty()) return std::nullopt;
-  const ToolpathPoint& first = points[0];
-  Extents e{{first.x, first.y, first.z}, {first.x, first.y, first.z}};
-  points.ForEachRun([&e](const ToolpathPoint* p, std::size_t n) {
+  std::optional<Extents> box;
+  points.ForEachRun([&box](const ToolpathPoint* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
+      if (!Drawable(p[i])) continue;
+      if (!box) box = Extents{{p[i].x, p[i].y, p[i].z}, {p[i].x, p[i].y, p[i].z}};
+      Extents& e = *box;
       e.min = {std::min(e.min.x, p[i].x), std::min(e.min.y, p[i].y), std::min(e.min.z, p[i].z)};
       e.max = {std::max(e.max.x, p[i].x), std::max(e.max.y, p[i].y), std::max(e.max.z, p[i].z)};
     }
   });
-  return e;
+  return box;
 }
 
 namespace {
@@ -93,6 +104,12 @@ ConversionReport MakeReport(const ExtendedReading& reading, std::string file) {
   for (const ArcRecord& arc : reading.arcs) r.arcPoints += arc.end - arc.first;
   r.splines = reading.splines;
   r.splinePoints = reading.splinePoints;
+  r.cycles = reading.cycles;
+  r.holes = reading.holes;
+  r.holePoints = reading.holePoints;
+  r.drives = reading.drives;
+  r.drivePoints = reading.drivePoints;
+  for (const ToolLoad& t : reading.tools) r.tools.push_back({t.number, t.line, t.points});
   return r;
 }
 
@@ -129,10 +146,26 @@ std::string FormatReportText(const ConversionReport& r) {
          " points added\n";
     t += "Splines   " + std::to_string(r.splines) + " NURBS statements, " + std::to_string(r.splinePoints) +
          " points added\n";
+    t += "Holes     " + std::to_string(r.holes) + " in " + std::to_string(r.cycles) + " CYCLE statements, " +
+         std::to_string(r.holePoints) + " points\n";
+    t += "Drives    " + std::to_string(r.drives) + " GOFWD/GOBACK/GOLFT/GORGT statements, " +
+         std::to_string(r.drivePoints) + " points\n";
   }
   t += "Tool      " + std::to_string(r.tool) + "\n";
+  if (r.tools.size() > 1) {
+    t += "Tools    ";
+    for (std::size_t i = 0; i < r.tools.size(); ++i) {
+      t += std::string(i == 0 ? " " : "; ") + std::to_string(r.tools[i].number) + " from line " +
+           std::to_string(r.tools[i].line) + ": " + std::to_string(r.tools[i].points) + " points";
+    }
+    t += "\n";
+  }
   t += "Spindle   " + std::to_string(r.spindle) + "\n";
   t += "Units     " + std::string(r.inch ? "inch" : "mm") + " (" + r.unitsFrom + ")\n";
+  if (r.outOfRange > 0) {
+    t += "Range     " + std::to_string(r.outOfRange) +
+         " points not finite or beyond 1e9 mm: left out of the extents and the preview\n";
+  }
   if (!r.extents) {
     t += "Extents   none: no points\n";
   } else {
@@ -161,7 +194,14 @@ std::string FormatReportJson(const ConversionReport& r) {
   j["rapidPoints"] = r.rapidPoints;
   j["arcs"] = {{"statements", r.arcs}, {"points", r.arcPoints}};
   j["splines"] = {{"statements", r.splines}, {"points", r.splinePoints}};
+  j["cycles"] = {{"statements", r.cycles}, {"holes", r.holes}, {"points", r.holePoints}};
+  j["drives"] = {{"statements", r.drives}, {"points", r.drivePoints}};
   j["tool"] = r.tool;
+  j["tools"] = Json::array();
+  for (const ConversionReport::Tool& t : r.tools) {
+    j["tools"].push_back({{"tool", t.number}, {"line", t.line}, {"points", t.points}});
+  }
+  j["outOfRange"] = r.outOfRange;
   j["spindle"] = r.spindle;
   j["units"] = r.inch ? "inch" : "mm";
   j["unitsFrom"] = r.unitsFrom;

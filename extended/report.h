@@ -23,7 +23,7 @@ struct Extents {
   Vec3 min, max;  // mm
 };
 
-// The box around the points; none for a toolpath without points.
+// The box around the drawable points; none for a toolpath without any.
 std::optional<Extents> ExtentsOf(const PointList& points);
 
 struct ConversionReport {
@@ -36,11 +36,27 @@ struct ConversionReport {
   std::int32_t tool = 0, spindle = 0;
   bool inch = false;
   std::string unitsFrom;
-  std::optional<Extents> extents;
+  std::optional<Extents> extents;  // of the points within kDrawableCoordinate
+  // Points with a coordinate that is not finite or beyond kDrawableCoordinate:
+  // left out of the extents and the preview.
+  std::size_t outOfRange = 0;
   // Extended dialect only: CIRCLE and NURBS statements turned into points,
-  // and how many points they added.
+  // and how many points they added; the same for canned cycles (and their
+  // holes) and for GOFWD and its kin; each tool loaded.
   std::size_t arcs = 0, arcPoints = 0, splines = 0, splinePoints = 0;
+  std::size_t cycles = 0, holes = 0, holePoints = 0, drives = 0, drivePoints = 0;
+  struct Tool {
+    std::int32_t number = 0;
+    std::size_t line = 0, points = 0;
+  };
+  std::vector<Tool> tools;
 };
+
+// Coordinates (mm) beyond this are no real machine's: a preview cannot draw them.
+inline constexpr double kDrawableCoordinate = 1e9;
+
+// Whether a point can be drawn: every coordinate finite and within kDrawableCoordinate.
+bool Drawable(const ToolpathPoint& p);
 
 ConversionReport MakeReport(const DefaultReading& reading, std::string file);
 ConversionReport MakeReport(const ExtendedReading& reading, std::string file);

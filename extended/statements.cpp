@@ -17,8 +17,8 @@ bool EndsInContinuation(std::string_view text) {
   return text.ends_with('$') && !text.ends_with("$$");
 }
 
-// Upper case, white space runs as one blank, none at either end.
-std::string MajorWord(std::string_view text) {
+// White space runs as one blank, none at either end; upper case if asked.
+std::string MajorWord(std::string_view text, bool upper) {
   std::string word;
   bool blank = false;
   for (const char c : Trim(text)) {
@@ -28,7 +28,7 @@ std::string MajorWord(std::string_view text) {
     }
     if (blank) word += ' ';
     blank = false;
-    word += Upper(c);
+    word += upper ? Upper(c) : c;
   }
   return word;
 }
@@ -40,11 +40,19 @@ bool IsFreeTextWord(std::string_view word) {
 
 }  // namespace
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+StatementReader::StatementReader(std::string_view text, LineEnds ends) : rest_(text), ends_(ends) {
+  if (rest_.starts_with(kByteOrderMark)) rest_.remove_prefix(kByteOrderMark.size());
+}
+
 bool StatementReader::NextLine(std::string_view& line) {
   if (rest_.empty()) return false;
-  const std::size_t nl = rest_.find('\n');
-  line = rest_.substr(0, nl);
-  rest_.remove_prefix(nl == std::string_view::npos ? rest_.size() : nl + 1);
+  const std::size_t end = rest_.find_first_of(ends_ == LineEnds::kAnyCr ? "\r\n" : "\n");
+  line = rest_.substr(0, end);
+  std::size_t taken = end == std::string_view::npos ? rest_.size() : end + 1;
+  if (end != std::string_view::npos && rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n') ++taken;
+  rest_.remove_prefix(taken);
   if (line.ends_with('\r')) line.remove_suffix(1);
   ++lineNumber_;
   return true;
@@ -54,10 +62,12 @@ void StatementReader::Finish(Statement& s, std::string_view text) const {
   s.comment = false;
   s.args.clear();
   const std::size_t slash = text.find('/');
-  s.word = MajorWord(text.substr(0, slash));
+  s.word = MajorWord(text.substr(0, slash), true);
+  s.spelled = MajorWord(text.substr(0, slash), false);
   if (slash == std::string_view::npos) {
     if (const std::size_t blank = s.word.find(' '); blank != std::string::npos && IsFreeTextWord(s.word.substr(0, blank))) {
       s.word.resize(blank);
+      s.spelled.resize(blank);
     }
     return;
   }
@@ -115,6 +125,7 @@ bool StatementReader::Next(Statement& s) {
   s.lastLine = lineNumber_;
   s.comment = true;
   s.word.clear();
+  s.spelled.clear();
   s.args.clear();
   return true;
 }

@@ -10,7 +10,8 @@
 //
 // The major word is the text before the first slash (or the whole text),
 // upper case, its blanks collapsed to single spaces; the arguments are the
-// trimmed comma-separated fields after the slash.
+// trimmed comma-separated fields after the slash. A UTF-8 byte-order mark
+// before the first statement is no part of it.
 
 #include <cstddef>
 #include <optional>
@@ -25,12 +26,18 @@ struct Statement {
   std::size_t lastLine = 0;  // last physical line it takes
   bool comment = false;      // a "$$" comment alone (word and arguments empty)
   std::string word;
+  std::string spelled;  // the word as the file spells it (blanks collapsed, case kept)
   std::vector<std::string> args;
+};
+
+enum class LineEnds {
+  kTextMode,  // LF and CR LF end a line; a lone CR is part of it
+  kAnyCr,     // a lone CR ends a line too, as some older systems write
 };
 
 class StatementReader {
  public:
-  explicit StatementReader(std::string_view text) : rest_(text) {}
+  explicit StatementReader(std::string_view text, LineEnds ends = LineEnds::kTextMode);
 
   // The next statement or comment; false at the end of the text.
   bool Next(Statement& statement);
@@ -40,10 +47,15 @@ class StatementReader {
   void Finish(Statement& statement, std::string_view text) const;
 
   std::string_view rest_;
+  LineEnds ends_;
   std::size_t lineNumber_ = 0;
   std::string joined_;
   bool commentContinues_ = false;  // the last line's comment ended in "$"
 };
+
+// Lengths beyond this (file units) are refused: a kilometre-sized cell is far
+// beyond any robot's reach, and no arithmetic on them overflows.
+inline constexpr double kMaxCoordinate = 1e9;
 
 // The value of an argument that is a number and nothing else ("25.", "-1e-3",
 // "+4"); nothing for words, empty fields and values beyond the double range.

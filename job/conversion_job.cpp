@@ -169,7 +169,7 @@ JobResult Run(const JobRequest& request) {
       const std::string text = ReadWholeText(reader);
       if (!reader.stopped()) {
         if (request.reading == Reading::kStandard) readings.standard = extended::ReadAsDefault(text);
-        else readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance, request.maxGeneratedPoints});
+        else readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance, request.onlyTool, request.maxGeneratedPoints});
       }
     }
     if (reader.stopped()) return Failure(JobStatus::kStopped, {}, request.output);
@@ -186,7 +186,10 @@ JobResult Run(const JobRequest& request) {
 
   JobResult result;
   result.summary = SummaryOf(op);
-  if (readings.extended) result.warnings = LostMotion(readings.extended->passedOver);
+  if (readings.extended) {
+    result.warnings = LostMotion(readings.extended->passedOver);
+    result.tools = extended::ToolsNoticeOf(*readings.extended, {request.chordTolerance, request.onlyTool});
+  }
   if (request.report != ReportFormat::kNone) {
     extended::ConversionReport report = readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
                                                           : extended::MakeReport(*readings.standard, Utf8(request.input));

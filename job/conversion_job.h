@@ -36,6 +36,7 @@ struct JobRequest {
   Reading reading = Reading::kStandard;
   double chordTolerance = 0.01;  // mm, how far the extended reading's arc and spline points may stray
   std::size_t maxGeneratedPoints = extended::kDefaultMaxGeneratedPoints;  // from arcs and splines, per file
+  std::optional<std::int32_t> onlyTool;  // the extended reading converts only this tool's motion
   unsigned threads = 0;          // 0: one per core
   ReportFormat report = ReportFormat::kNone;
   bool preview = false;                // put the SVG preview into the result
@@ -81,6 +82,8 @@ struct JobResult {
   // Statements with motion that the extended reading could not follow
   // (WarningText in job/messages.h says them in English).
   std::vector<MotionWarning> warnings;
+  // The extended reading: several tools, or the one asked for never loaded.
+  extended::ToolsNotice tools;
 
   bool Converted() const { return status == JobStatus::kConverted || status == JobStatus::kPreviewNotWritten; }
 };

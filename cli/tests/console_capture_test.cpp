@@ -94,9 +94,14 @@ TEST(ConsoleOutput, RedirectedOutputIsUtf8) {
   in.close();
   ::DeleteFileW(path.c_str());
   EXPECT_EQ(code, 1u);
-  EXPECT_EQ(bytes,
-            "kelvo-convert: 指定されたファイルを開くことができません。\r\n"
-            "kelvo-convert: パスの生成に問題が発生しました。\r\n");
+  const std::string messages =
+      "kelvo-convert: 指定されたファイルを開くことができません。\r\n"
+      "kelvo-convert: パスの生成に問題が発生しました。\r\n";
+  ASSERT_TRUE(bytes.ends_with(messages)) << bytes;
+  // Before them the file and the system's own reason, in the system's language.
+  const std::string detail = bytes.substr(0, bytes.size() - messages.size());
+  EXPECT_TRUE(detail.starts_with("kelvo-convert: Z:\\no\\such.apt: ")) << detail;
+  EXPECT_TRUE(detail.ends_with(" (error 3)\r\n")) << detail;
 }
 
 }  // namespace

@@ -183,6 +183,8 @@ TEST(ConvertCli, UsageErrorsInJapanese) {
       {{"--bogus", "in.apt"}, "不明なオプション --bogus"},
       {{"a.apt", "b.apt"}, "入力ファイルが複数あります"},
       {{}, "入力ファイルがありません"},
+      {{"in.apt", "--only-tool", "8"}, "--only-tool には --dialect extended が必要です"},
+      {{"in.apt", "--dialect", "extended", "--only-tool"}, "オプション --only-tool には工具番号が必要です"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -63,11 +63,93 @@ TEST(ConvertExtras, ExtendedDialectWritesThePointsOfArcsAndSplines) {
 
 TEST(ConvertExtras, ExtendedDialectNamesMotionItCannotFollow) {
   test::TempDir dir;
-  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\nCYCLE/DRILL,5\nGOTO/4,5,6\nCYCLE/OFF\nCIRCLE/0,0,0,0,0,1\nMSYS/0,0,0\n");
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\nCYCLE/MILL,5\nGOTO/4,5,6\nCYCLE/OFF\nCIRCLE/0,0,0,0,0,1\nMSYS/0,0,0\n");
   const Conversion r = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "out.path"), "-q"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.err, "kelvo-convert: line 2: CYCLE passed over (2 statements)\n"
+  EXPECT_EQ(r.err, "kelvo-convert: line 2: CYCLE not read: unknown form MILL\n"
+                   "kelvo-convert: line 3: GOTO not converted: a hole of the CYCLE on line 2, not read\n"
                    "kelvo-convert: line 5: CIRCLE not used: no GOTO after it\n");
+}
+
+// Text as real files write it: a byte-order mark, lone CRs, lower case; what
+// cannot be converted is named with its line.
+TEST(ConvertExtras, ExtendedDialectReadsRealTextAndNamesWhatItSkips) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt",
+                   "\xEF\xBB\xBFUNITS/INCH\rrapid\rgoto/1,2,3\rROTABL/90,CLW\rGOTO/P1\rGOTO/1e999,0,0\r");
+  const Conversion r = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "out.path"), "-q"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err,
+            "kelvo-convert: line 4: ROTABL not applied: the path file holds no table rotation\n"
+            "kelvo-convert: line 5: GOTO not read: names a point instead of giving numbers\n"
+            "kelvo-convert: line 6: GOTO not read: a value not finite or out of range\n");
+  EXPECT_TRUE(test::ReadBytes(dir / "out.path").ends_with(
+      "R:25.400000,50.800000,76.200000,0.000000,0.000000,0.000000,200.000000\r\n"));
+}
+
+// The snippets end where the file says, with the feed they should have.
+TEST(ConvertExtras, ExtendedDialectFollowsArcsDrivesAndFeedPerRevolution) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* lastLine;
+    std::size_t minPoints;
+  } cases[] = {
+      {"FullCircle", "GOTO/ 7.25,0,-2.75\nCIRCLE/ 0,0,-2.75,0,0,1,7.25,COUNTERCLOCKWISE\nGOTO/ 7.25,0,-2.75\n",
+       "L:7.250000,0.000000,-2.750000,0.000000,0.000000,0.000000,200.000000\r\n", 61},
+      {"DriveCircleToLine",
+       "GOTO/29.6,0,-30\nINDIRV/ 0,0,1\nTLON,GOFWD/ (CIRCLE/ 25,0,-30,$\n4.6),ON,(LINE/ 25,0,-30,$\n25,0,-25.4)\n",
+       "L:25.000000,0.000000,-25.400000,0.000000,0.000000,0.000000,200.000000\r\n", 10},
+      {"FeedPerRevolution", "SPINDL/RPM,1000\nFEDRAT/0.1,MMPR\nGOTO/1,2,3\n",
+       "L:1.000000,2.000000,3.000000,0.000000,0.000000,0.000000,1.666667\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::WriteBytes(dir / "in.apt", c.text);
+    const Conversion r = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "out.path"), "-q"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    const std::string path = test::ReadBytes(dir / "out.path");
+    EXPECT_TRUE(path.ends_with(c.lastLine)) << path.substr(path.size() > 200 ? path.size() - 200 : 0);
+    EXPECT_GE(static_cast<std::size_t>(std::count(path.begin(), path.end(), '\n')), 11 + c.minPoints);
+  }
+}
+
+// Several tools: all converted with a warning naming each, or one on request.
+TEST(ConvertExtras, OnlyToolConvertsTheMotionOfOneTool) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt",
+                   "LOAD/TOOL,16\nGOTO/1,0,0\nLOAD/TOOL,8\nGOTO/0,0,10\n"
+                   "CYCLE/DRILL,FEDTO,5,RAPTO,2,MMPM,120\nGOTO/0,0,0\nCYCLE/OFF\n");
+  const Conversion all = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "all.path"), "-q"});
+  EXPECT_EQ(all.code, 0);
+  EXPECT_EQ(all.err,
+            "kelvo-convert: several tools: 16 from line 1, 8 from line 3; all their motion is converted under tool 8 "
+            "(the path file names one tool)\n");
+  const Conversion one =
+      Convert({U8(dir / "in.apt"), "--dialect", "extended", "--only-tool", "8", "-o", U8(dir / "one.path"), "-q"});
+  EXPECT_EQ(one.code, 0);
+  EXPECT_EQ(one.err,
+            "kelvo-convert: several tools: 16 from line 1, 8 from line 3; only the motion of tool 8 is converted\n");
+  const std::string path = test::ReadBytes(dir / "one.path");
+  EXPECT_TRUE(path.starts_with("!StartHeader!\r\nop_id:1\r\nToolNumber:8\r\n")) << path;
+  // The hole: down to the clearance as a rapid, in at the cycle's feed, out as a rapid.
+  EXPECT_NE(path.find("L:0.000000,0.000000,10.000000,0.000000,0.000000,0.000000,200.000000\r\n"
+                      "R:0.000000,0.000000,2.000000,0.000000,0.000000,0.000000,200.000000\r\n"
+                      "L:0.000000,0.000000,-5.000000,0.000000,0.000000,0.000000,1.999200\r\n"
+                      "R:0.000000,0.000000,2.000000,0.000000,0.000000,0.000000,200.000000\r\n"),
+            std::string::npos)
+      << path;
+  EXPECT_EQ(path.find("1.000000,0.000000,0.000000"), std::string::npos);
+  const Conversion japanese = RunCliIn(Language::kJapanese, {U8(dir / "in.apt"), "--dialect", "extended",
+                                                             "--only-tool", "5", "-o", U8(dir / "none.path"), "-q"});
+  EXPECT_EQ(japanese.code, 0);
+  EXPECT_EQ(japanese.err, "kelvo-convert: 工具 5 はこのファイルで読み込まれていません (工具: 16 (1 行目)、8 (3 行目))。"
+                          "動作は変換しません\n");
+  EXPECT_EQ(Convert({U8(dir / "in.apt"), "--only-tool", "8", "-o", U8(dir / "x.path")}).code, 2);
+  EXPECT_EQ(
+      Convert({U8(dir / "in.apt"), "--dialect", "extended", "--only-tool", "x8", "-o", U8(dir / "x.path")}).code, 2);
 }
 
 TEST(ConvertExtras, PreviewIsAPictureOfTheToolpath) {

@@ -26,7 +26,7 @@ struct CorpusCase {
 // Our own files in the same shapes, so that a clone without the samples
 // reads them too.
 const CorpusCase kFixtures[] = {
-    {"creo-mm-drilling.ncl", 3, 3, 0, 0, false, 7, true},
+    {"creo-mm-drilling.ncl", 3, 19, 0, 0, false, 7, true},
     {"creo-mm-roughing.ncl", 9, 43, 2, 0, false, 4, true},
     {"ncl-multax.as", 5, 5, 0, 0, false, 1, true},
     {"nx-inch-5axis.cls", 10, 207, 2, 0, true, 3, true},
@@ -37,7 +37,7 @@ const CorpusCase kFixtures[] = {
 // Default point counts are the files' GOTO statements; the extended reading
 // adds the points of arcs and splines.
 const CorpusCase kCorpus[] = {
-    {"creo_bohren_1.ncl.8", 4, 4, 0, 0, false, 1},
+    {"creo_bohren_1.ncl.8", 4, 26, 0, 0, false, 1},
     {"creo_schruppen_1.ncl.1", 5590, 7484, 419, 0, false, 1},
     {"ncl_pmill_test1_4.as", 3716, 3716, 0, 0, false, 1},
     {"nx_3_PAZ_125_N2.cls", 640, 7720, 300, 0, false, 1},
@@ -84,7 +84,7 @@ TEST_P(Corpus, ReadsEveryMotionStatement) {
   EXPECT_EQ(plain.op.points.size(), c.defaultPoints);
   EXPECT_EQ(Statements(*text, "GOTO"), c.defaultPoints);
 
-  const ExtendedReading r = ReadExtendedApt(*text, {kTolerance});
+  const ExtendedReading r = ReadExtendedApt(*text, {kTolerance, std::nullopt});
   EXPECT_EQ(r.op.points.size(), c.extendedPoints);
   EXPECT_EQ(r.arcs.size(), c.arcs);
   EXPECT_EQ(Statements(*text, "CIRCLE"), c.arcs);
@@ -104,7 +104,7 @@ TEST_P(Corpus, ArcsLandOnTheirGotoWithinTheTolerance) {
   if (dir.empty()) GTEST_SKIP() << test::kNoCorpus;
   const CorpusCase& c = GetParam();
   const std::string text = *LoadAptText(dir / c.file);
-  const ExtendedReading r = ReadExtendedApt(text, {kTolerance});
+  const ExtendedReading r = ReadExtendedApt(text, {kTolerance, std::nullopt});
   for (const ArcRecord& arc : r.arcs) {
     SCOPED_TRACE("CIRCLE at line " + std::to_string(arc.line));
     const Vec3 start = At(r.op.points[arc.first - 1]), end = At(r.op.points[arc.end]);
@@ -137,6 +137,40 @@ TEST_P(Corpus, ArcsLandOnTheirGotoWithinTheTolerance) {
   }
 }
 
+// Where an arc joins the move before or after it along its tangent, the tool
+// goes on the same way: it does not turn back on itself. This is what settles
+// which way each CIRCLE form turns.
+TEST_P(Corpus, ArcsGoOnAlongTheMovesTheyJoin) {
+  // Our fixtures are written by hand and too short to settle a direction.
+  if (GetParam().ownFixture) GTEST_SKIP() << "the real samples settle this";
+  const std::filesystem::path dir = Dir();
+  if (dir.empty()) GTEST_SKIP() << test::kNoCorpus;
+  const ExtendedReading r = ReadExtendedApt(*LoadAptText(dir / GetParam().file), {kTolerance, std::nullopt});
+  std::size_t joins = 0;
+  const auto check = [&](const ArcRecord& arc, Vec3 on, Vec3 move, const char* where) {
+    const Vec3 radial = on - arc.centre - Dot(on - arc.centre, arc.axis) * arc.axis;
+    const Vec3 tangent = Cross(arc.axis, radial);
+    if (!(Length(move) > 1e-6) || !(Length(tangent) > 1e-6)) return;
+    const double cosine = Dot(Unit(move), Unit(tangent));
+    if (std::fabs(cosine) < 0.99) return;  // a corner, not a tangent join
+    ++joins;
+    EXPECT_GT(cosine, 0) << where << " of the CIRCLE at line " << arc.line;
+  };
+  for (const ArcRecord& arc : r.arcs) {
+    if (arc.first >= 2) {
+      const Vec3 start = At(r.op.points[arc.first - 1]);
+      check(arc, start, start - At(r.op.points[arc.first - 2]), "start");
+    }
+    if (arc.end + 1 < r.op.points.size()) {
+      const Vec3 end = At(r.op.points[arc.end]);
+      check(arc, end, At(r.op.points[arc.end + 1]) - end, "end");
+    }
+  }
+  if (!r.arcs.empty()) {
+    EXPECT_GT(joins, 10u);
+  }
+}
+
 std::string CaseName(const testing::TestParamInfo<CorpusCase>& param) {
   std::string name = param.param.file;
   name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }),
@@ -153,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(OwnFixtures, Corpus, testing::ValuesIn(kFixtures), Case
 TEST(CorpusHelix, RampsAtThreeDegrees) {
   const std::filesystem::path dir = test::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << test::kNoCorpus;
-  const ExtendedReading r = ReadExtendedApt(*LoadAptText(dir / "nx_inch_APT_Project2.txt"), {kTolerance});
+  const ExtendedReading r = ReadExtendedApt(*LoadAptText(dir / "nx_inch_APT_Project2.txt"), {kTolerance, std::nullopt});
   std::size_t helices = 0;
   for (const ArcRecord& arc : r.arcs) {
     if (arc.turns == 0) continue;
@@ -164,6 +198,24 @@ TEST(CorpusHelix, RampsAtThreeDegrees) {
     EXPECT_NEAR(std::asin(drop / length) * 180 / 3.14159265358979, 3.0, 0.01) << "line " << arc.line;
   }
   EXPECT_EQ(helices, 2u);
+}
+
+// Creo's pecking cycle: both holes 3.5 deep below their GOTO, in steps of 1,
+// fed at 50 mm/min, and nothing fed between them.
+TEST(CorpusCycle, CreoHolesArePeckedToTheirDepth) {
+  const std::filesystem::path dir = test::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  const ExtendedReading r = ReadExtendedApt(*LoadAptText(dir / "creo_bohren_1.ncl.8"), {kTolerance, std::nullopt});
+  EXPECT_EQ(r.holes, 2u);
+  std::vector<double> depths;
+  for (std::size_t i = 1; i < r.op.points.size(); ++i) {
+    const ToolpathPoint &p = r.op.points[i], &before = r.op.points[i - 1];
+    if (p.feedMove == 0) continue;
+    EXPECT_EQ(p.x, before.x) << i;
+    EXPECT_NEAR(p.feed, 50 * 0.01666, 1e-9) << i;
+    depths.push_back(p.z);
+  }
+  EXPECT_EQ(depths, (std::vector<double>{-0.5, -1.5, -2.5, -3.0, -0.5, -1.5, -2.5, -3.0}));
 }
 
 }  // namespace

@@ -101,7 +101,12 @@ struct LogCase {
 TEST(ExtendedReader, LogsWhatItCannotUse) {
   const LogCase cases[] = {
       {"GotoWithTwoValues", "GOTO/1,2\n", "GOTO", "not read: 2 values", 1},
-      {"GotoWithAName", "GOTO/PT1\n", "GOTO", "not read: a value is not a number", 1},
+      {"GotoWithAName", "GOTO/PT1\n", "GOTO", "not read: names a point instead of giving numbers", 1},
+      {"LowerCaseNameKeepsItsSpelling", "\ngoto/p1\n", "goto", "not read: names a point instead of giving numbers", 2},
+      {"GotoWithAWord", "GOTO/1,2,-\n", "GOTO", "not read: a value is not a number", 1},
+      {"GotoBeyondTheDoubles", "GOTO/1e999,0,0\n", "GOTO", "not read: a value not finite or out of range", 1},
+      {"GotoNotFinite", "GOTO/1,nan,0\n", "GOTO", "not read: a value not finite or out of range", 1},
+      {"RotaryTable", "ROTABL/90,CLW\n", "ROTABL", "not applied: the path file holds no table rotation", 1},
       {"GotoOutOfRange", "GOTO/1e10,0,0\n", "GOTO", "not read: value out of range", 1},
       {"MultaxGroupsIncomplete", "MULTAX\nGOTO/1,2,3\n", "GOTO", "not read: 3 values", 2},
       {"CircleWithoutGoto", "GOTO/5,0,0\nCIRCLE/0,0,0,0,0,1,5\nFINI\n", "CIRCLE", "not used: no GOTO after it", 2},
@@ -116,7 +121,8 @@ TEST(ExtendedReader, LogsWhatItCannotUse) {
       {"GodltaWithTwoValues", "GOTO/0,0,0\nGODLTA/1,2\n", "GODLTA", "not read: neither 1 nor 3 values", 2},
       {"GodltaWithoutPosition", "GODLTA/1,2,3\n", "GODLTA", "not read: no position before it", 1},
       {"FromWithFourValues", "FROM/1,2,3,4\n", "FROM", "not read: neither 3 nor 6 values", 1},
-      {"FeedPerRevolution", "FEDRAT/0.1,IPR\n", "FEDRAT", "not read: feed per revolution", 1},
+      {"FeedPerRevolutionWithoutRpm", "FEDRAT/0.1,IPR\n", "FEDRAT",
+       "not converted: feed per revolution with no spindle speed; the last feed per minute kept", 1},
       {"FeedWithoutValue", "FEDRAT/MMPM\n", "FEDRAT", "not read: no value", 1},
       {"SurfaceSpeed", "SPINDL/300,SFM\n", "SPINDL", "not read: surface speed", 1},
       {"LoadtlAlone", "LOADTL\n", "LOADTL", "not read: no tool number", 1},
@@ -129,8 +135,9 @@ TEST(ExtendedReader, LogsWhatItCannotUse) {
        "not evaluated: no position before it", 1},
       {"SplineWithWeights", "GOTO/0,0,0\nNURBS/\nKNOT/1.0\nCNTRL/1,0,0,1\n", "NURBS",
        "not evaluated: CNTRL without 3 values", 2},
-      {"CannedCycle", "CYCLE / DEEP, DEPTH, 3.5, STEP, 1, MMPM, 50, CLEAR,$\n 1.0\n", "CYCLE", "passed over", 1},
+      {"UnknownCycleForm", "CYCLE/MILL,3\n", "CYCLE", "not read: unknown form MILL", 1},
       {"ToolAxisStatement", "TLAXIS/0,0,1\n", "TLAXIS", "passed over", 1},
+      {"StartUpMotion", "GO/TO,PL1,TO,PL2,TO,PL3\n", "GO", "passed over", 1},
       {"TwoStatementsOnALine", "RAPID GOTO/1,2,3\n", "RAPID GOTO", "passed over", 1},
   };
   for (const LogCase& c : cases) {
@@ -244,6 +251,24 @@ TEST(ExtendedReader, BundledExampleReadsCompletely) {
   EXPECT_EQ(r.op.SpindleSpeed, 9000);
   EXPECT_EQ(r.op.points[0].feedMove, 0);  // FROM
   EXPECT_EQ(r.op.points[0].z, 80);
+}
+
+// The second example: hole cycles, drive geometry, direction words, feed per
+// revolution and two tools, all read.
+TEST(ExtendedReader, CamPatternsExampleReadsCompletely) {
+  const std::string text = test::ReadBytes(std::filesystem::path(KELVO_SOURCE_DIR) / "examples" / "cam-patterns.apt");
+  const ExtendedReading r = ReadExtendedApt(text);
+  EXPECT_TRUE(r.passedOver.entries().empty());
+  EXPECT_EQ(r.arcs.size(), 2u);
+  EXPECT_EQ(r.drives, 1u);
+  EXPECT_EQ(r.holes, 4u);
+  ASSERT_EQ(r.tools.size(), 2u);
+  EXPECT_EQ(r.tools[1].number, 8);
+  EXPECT_EQ(r.op.ToolNumber, 8);
+  EXPECT_NEAR(r.op.points[3].feed, 0.05 * 6000 / 60, 1e-9);  // on the first circle
+  const ToolpathPoint& deepest = r.op.points[r.op.points.size() - 3];
+  EXPECT_EQ(deepest.z, -12);
+  EXPECT_NEAR(deepest.feed, 250 * 0.01666, 1e-9);
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ TEST(Report, TextOfAnEmptyExtendedReading) {
             "Points    0 (0 feed, 0 rapid)\n"
             "Arcs      0 CIRCLE statements, 0 points added\n"
             "Splines   0 NURBS statements, 0 points added\n"
+            "Holes     0 in 0 CYCLE statements, 0 points\n"
+            "Drives    0 GOFWD/GOBACK/GOLFT/GORGT statements, 0 points\n"
             "Tool      1\n"
             "Spindle   0\n"
             "Units     mm (no units in the file: millimetres)\n"
@@ -118,7 +120,7 @@ TEST(Report, JsonOfTheExtendedReading) {
     "file": "C:\\jobs\\\"a\".apt",
     "dialect": "extended",
     "passedOver": [
-      {"statement": "GOTO", "how": "not read: a value is not a number", "count": 2, "firstLines": [10, 11]}
+      {"statement": "GOTO", "how": "not read: names a point instead of giving numbers", "count": 2, "firstLines": [10, 11]}
     ],
     "alsoPassedOver": {"PAINT": 1},
     "points": 19,
@@ -126,7 +128,11 @@ TEST(Report, JsonOfTheExtendedReading) {
     "rapidPoints": 1,
     "arcs": {"statements": 1, "points": 17},
     "splines": {"statements": 0, "points": 0},
+    "cycles": {"statements": 0, "holes": 0, "points": 0},
+    "drives": {"statements": 0, "points": 0},
     "tool": 3,
+    "tools": [{"tool": 3, "line": 2, "points": 19}],
+    "outOfRange": 0,
     "spindle": 1200,
     "units": "mm",
     "unitsFrom": "UNITS/MM, line 1",

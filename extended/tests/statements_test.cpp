@@ -54,6 +54,8 @@ TEST(StatementReader, SplitsStatements) {
       {"CrLfAndBlankLines", "UNIT/MM\r\n\r\nLOAD/TOOL,1\r\n", {{1, 1, "UNIT", {"MM"}}, {3, 3, "LOAD", {"TOOL", "1"}}}},
       {"ContinuedToTheEnd", "GOTO/1,2,$", {{1, 1, "GOTO", {"1", "2", ""}}}},
       {"NoLineEndAtTheEnd", "FINI", {{1, 1, "FINI", {}}}},
+      {"ByteOrderMarkIgnored", "\xEF\xBB\xBFUNITS/INCH\nGOTO/1,2,3\n", {{1, 1, "UNITS", {"INCH"}}, {2, 2, "GOTO", {"1", "2", "3"}}}},
+      {"LoneCarriageReturnInTextMode", "RAPID\rGOTO/1,2,3\n", {{1, 1, "RAPID GOTO", {"1", "2", "3"}}}},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,6 +69,16 @@ TEST(StatementReader, SplitsStatements) {
       EXPECT_EQ(got[i].args, c.statements[i].args);
     }
   }
+}
+
+TEST(StatementReader, LoneCarriageReturnEndsALineWhenAsked) {
+  std::vector<std::pair<std::size_t, std::string>> got;
+  Statement s;
+  for (StatementReader reader("RAPID\rGOTO/1,2,$\r3\r\nfini\r", LineEnds::kAnyCr); reader.Next(s);) {
+    got.emplace_back(s.line, s.spelled);
+  }
+  const std::vector<std::pair<std::size_t, std::string>> expected = {{1, "RAPID"}, {2, "GOTO"}, {4, "fini"}};
+  EXPECT_EQ(got, expected);
 }
 
 TEST(StatementReader, NumberValues) {

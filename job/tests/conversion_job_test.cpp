@@ -143,17 +143,18 @@ TEST_F(ConversionJob, ReportAndPreviewComeFromTheSameReading) {
 }
 
 TEST_F(ConversionJob, ExtendedReadingNamesMotionItCannotFollow) {
-  test::WriteBytes(apt, "GOTO/1,2,3\nCYCLE/DRILL,5\nGOTO/4,5,6\nCYCLE/OFF\nCIRCLE/0,0,0,0,0,1\n");
+  test::WriteBytes(apt, "GOTO/1,2,3\nCYCLE/MILL,5\nGOTO/4,5,6\nCYCLE/OFF\nCIRCLE/0,0,0,0,0,1\n");
   JobRequest request;
   request.input = apt;
   request.output = out;
   request.reading = Reading::kExtended;
   const JobResult r = RunConversionJob(request);
   ASSERT_EQ(r.status, JobStatus::kConverted);
-  EXPECT_EQ(r.summary.points, 2u);
+  EXPECT_EQ(r.summary.points, 1u);
   std::vector<std::string> warnings;
   for (const MotionWarning& w : r.warnings) warnings.push_back(WarningText(w));
-  EXPECT_THAT(warnings, ElementsAre("line 2: CYCLE passed over (2 statements)",
+  EXPECT_THAT(warnings, ElementsAre("line 2: CYCLE not read: unknown form MILL",
+                                    "line 3: GOTO not converted: a hole of the CYCLE on line 2, not read",
                                     "line 5: CIRCLE not used: no GOTO after it"));
 }
 

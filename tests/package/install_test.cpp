@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "staging/import_folder.h"
+#include "test_files.h"
 #include "tests/e2e/kelvo_driver.h"
 
 namespace kelvo::e2e {
@@ -131,13 +132,14 @@ class Installer : public testing::Test {
   const std::wstring m_msi = WindowsPath(L"" KELVO_MSI);
   const std::wstring m_olderMsi = WindowsPath(L"" KELVO_OLDER_MSI);
   const ImportFolder m_host = ImportFolder::Host();
+  kelvo::test::TempDir m_scratch;  // the test's own input files
 };
 
 TEST_F(Installer, InstallsUpgradesOpensAptFilesAndUninstallsCleanly) {
   ASSERT_TRUE(InstalledVersions().empty()) << "the prefix is not fresh";
   // The user's own data, which no installer step may touch.
   fs::create_directories(m_host.Folder());
-  WriteFile(m_host.PartModel(), "solid part\n");
+  kelvo::test::WriteBytes(m_host.PartModel(), "solid part\n");
 
   // An older release first, then the current one over it.
   ASSERT_EQ(Msiexec(L"/i \"" + m_olderMsi + L"\" /qn"), 0u);
@@ -170,8 +172,8 @@ TEST_F(Installer, InstallsUpgradesOpensAptFilesAndUninstallsCleanly) {
 
   // The verb's command line on a file whose path has a blank in it: the dialog
   // opens with the whole path in the APT field.
-  const fs::path apt = ScratchFolder() / L"job one.apt";
-  WriteFile(apt, "GOTO/1,2,3\n");
+  const fs::path apt = m_scratch.path() / L"job one.apt";
+  kelvo::test::WriteBytes(apt, "GOTO/1,2,3\n");
   const std::optional<std::wstring> command =
       RegistryText(HKEY_CLASSES_ROOT, L"SystemFileAssociations\\.apt\\shell\\Kelvo\\command");
   ASSERT_TRUE(command.has_value());

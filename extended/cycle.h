@@ -1,0 +1,73 @@
+#pragma once
+// Canned hole cycles as CAM systems write them:
+//
+//   CYCLE/DEEP2,FEDTO,9.,1STPECK,5.,SUBPECK,2.,MMPM,382.27,RAPTO,3.,RTRCTO,25.
+//   CYCLE/DRILL,12.5,MMPM,150,2.5            positional: depth, feed, clearance[, retract]
+//   CYCLE / DEEP, DEPTH, 3.5, STEP, 1, MMPM, 50, CLEAR, 1.0
+//   GOTO/x,y,z                               a hole: its top, on the surface
+//   ...
+//   CYCLE/OFF
+//
+// Depth (FEDTO, DEPTH) is measured from the hole's top into the part against
+// the tool axis; clearance (RAPTO, CLEAR) and retract height (RTRCTO) above it.
+// Each hole becomes its real motion along the tool axis: rapid down to the
+// clearance, feed to the depth (by pecks where the form pecks), out again,
+// and up to the retract height, from where the tool travels to the next hole.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "extended/vec3.h"
+
+namespace kelvo::extended {
+
+enum class CycleKind {
+  kDrill,      // DRILL: feed in, rapid out
+  kDeep,       // DEEP, DEEP2: pecks, each back out to the clearance
+  kChipBreak,  // BRKCHP: pecks, each backed off a little inside the hole
+  kFeedOut,    // TAP, BORE, REAM: feed in, feed back out to the clearance
+};
+
+enum class FeedUnit { kIpm, kMmpm, kIpr, kMmpr };
+
+struct GivenFeed {
+  double value = 0;
+  FeedUnit unit = FeedUnit::kMmpm;
+};
+
+struct HoleCycle {
+  CycleKind kind = CycleKind::kDrill;
+  double depth = 0, clearance = 0;  // file units
+  std::optional<double> retract;    // file units; the clearance when not given
+  double firstPeck = 0, peck = 0;   // file units; 0: one pass
+  std::optional<GivenFeed> feed;
+};
+
+struct CycleStatement {
+  enum class Kind { kStart, kOff, kOn, kUnknown } kind = Kind::kUnknown;
+  HoleCycle cycle;     // kStart
+  std::string error;  // kUnknown: why the form was not read
+};
+
+// CYCLE's arguments (after the slash) read into a cycle, OFF, ON or an error.
+CycleStatement ParseCycle(const std::vector<std::string>& args);
+
+// The feed unit an argument names (IPM, MMPM, IPR, MMPR), if it names one.
+std::optional<FeedUnit> FeedUnitOf(std::string_view arg);
+
+struct HoleMove {
+  Vec3 at;
+  bool rapid = false;
+};
+
+// How far a peck backs off before the next one (mm): out of the chips when
+// breaking them, the stop above the last depth when returning into the hole.
+inline constexpr double kPeckBackOff = 0.5;
+
+// The moves of one hole, `cycle` in mm: from above the hole at the retract
+// height down, in, out and up to the retract height again. `axis` is the unit
+// tool axis, from the tip towards the spindle.
+std::vector<HoleMove> HoleMoves(const HoleCycle& cycle, Vec3 hole, Vec3 axis);
+
+}  // namespace kelvo::extended
