@@ -171,13 +171,25 @@ constexpr Entry kEntries[] = {
      "変換したが、モデルを配置または削除できなかった"},
     {Msg::kExitPreviewFailed, "converted, but the preview could not be written",
      "変換したが、プレビューを書き込めなかった"},
+    {Msg::kExitInterrupted, "stopped by Ctrl+C; the path file is as it was",
+     "Ctrl+C で中止した。パスファイルは元のまま"},
+    {Msg::kProgressLeft, "{1} left", "残り {1}"},
+    {Msg::kProgressRead, "{1} MB read", "{1} MB 読み込み済み"},
+    {Msg::kHelpMaxPoints,
+     "how many points arcs and splines may add to one file with --dialect extended\n"
+     "(default {1}); an arc or spline beyond it is not used and named on stderr",
+     "--dialect extended で円弧とスプラインが1つのファイルに加えてよい点の数\n"
+     "(既定 {1})。超えた円弧やスプラインは使わず、標準エラーに示します"},
+    {Msg::kBadMaxPoints, "bad point limit {1} (1 to 1000000000)", "点の上限 {1} が不正です (1 から 1000000000)"},
+    {Msg::kMaxPointsNeedsExtended, "--max-points needs --dialect extended",
+     "--max-points には --dialect extended が必要です"},
 };
 
 constexpr bool InEnumOrder() {
   for (std::size_t i = 0; i < std::size(kEntries); ++i) {
     if (static_cast<std::size_t>(kEntries[i].msg) != i) return false;
   }
-  return static_cast<std::size_t>(Msg::kExitPreviewFailed) + 1 == std::size(kEntries);
+  return static_cast<std::size_t>(Msg::kMaxPointsNeedsExtended) + 1 == std::size(kEntries);
 }
 static_assert(InEnumOrder(), "one entry per message, in the order of Msg");
 

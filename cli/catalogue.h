@@ -94,6 +94,12 @@ enum class Msg {
   kExitUsageError,
   kExitStagingFailed,
   kExitPreviewFailed,
+  kExitInterrupted,
+  kProgressLeft,  // {1} m:ss
+  kProgressRead,  // {1} megabytes
+  kHelpMaxPoints,  // {1} the default
+  kBadMaxPoints,   // {1} what was given
+  kMaxPointsNeedsExtended,
 };
 
 // The text of `msg` in `language`, with {1}, {2}, ... replaced by `args` in

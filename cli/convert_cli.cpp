@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/terminal_progress.h"
 #include "cli/catalogue.h"
 #include "cli/exit_status.h"
 #include "conversion/display_text.h"
 #include "conversion/file_io.h"
+#include "extended/extended_reader.h"
 #include "job/conversion_job.h"
 #include "job/messages.h"
 #include "staging/import_folder.h"
@@ -46,6 +48,8 @@ struct Options {
   Reading reading = Reading::kStandard;
   double chordTolerance = 0.01;
   bool chordToleranceGiven = false;
+  std::size_t maxPoints = extended::kDefaultMaxGeneratedPoints;
+  bool maxPointsGiven = false;
   std::optional<std::int32_t> onlyTool;
 };
 
@@ -171,6 +175,16 @@ void DefineOptions(CLI::App& app, Options& o, Language language) {
          text(Msg::kHelpChordTol))
       ->type_name("MM")->group(extras);
   app.add_option_function<std::string>(
+         "--max-points",
+         [&o, language](const std::string& v) {
+           if (!ParseWhole(v, o.maxPoints) || o.maxPoints == 0 || o.maxPoints > 1'000'000'000) {
+             throw CLI::ValidationError("--max-points", Text(language, Msg::kBadMaxPoints, {v}));
+           }
+           o.maxPointsGiven = true;
+         },
+         Text(language, Msg::kHelpMaxPoints, {std::to_string(extended::kDefaultMaxGeneratedPoints)}))
+      ->type_name("N")->group(extras);
+  app.add_option_function<std::string>(
          "--only-tool",
          [&o, language](const std::string& v) {
            std::int32_t tool = 0;
@@ -211,6 +225,7 @@ std::string ParseErrorText(const CLI::ParseError& e, Language language) {
     if (option == "--import-folder") return Text(language, Msg::kNeedsFolder, {option});
     if (option == "--dialect") return Text(language, Msg::kDialectNeedsValue);
     if (option == "--chord-tol") return Text(language, Msg::kChordTolNeedsLength);
+    if (option == "--max-points") return Text(language, Msg::kNeedsNumber, {option});
     if (option == "--only-tool") return Text(language, Msg::kNeedsToolNumber);
     return Text(language, Msg::kNeedsFileName, {option});
   }
@@ -311,6 +326,9 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   if (o.chordToleranceGiven && o.reading != Reading::kExtended) {
     return UsageError(err, language, Text(language, Msg::kChordTolNeedsExtended));
   }
+  if (o.maxPointsGiven && o.reading != Reading::kExtended) {
+    return UsageError(err, language, Text(language, Msg::kMaxPointsNeedsExtended));
+  }
   if (o.onlyTool && o.reading != Reading::kExtended) {
     return UsageError(err, language, Text(language, Msg::kOnlyToolNeedsExtended));
   }
@@ -322,6 +340,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   request.output = o.output.empty() ? folder.PathFile() : FromUtf8(o.output);
   request.reading = o.reading;
   request.chordTolerance = o.chordTolerance;
+  request.maxGeneratedPoints = o.maxPoints;
   request.onlyTool = o.onlyTool;
   request.threads = o.threads;
   request.report = o.reportFormat.empty() ? ReportFormat::kNone
@@ -336,7 +355,13 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   }
 
   const auto start = std::chrono::steady_clock::now();
-  const JobResult result = RunConversionJob(request);
+  JobResult result;
+  {
+    TerminalProgress progress(err, !o.quiet && IsTerminal(err), language);
+    request.progress = &progress;
+    const StopOnInterrupt interrupt;
+    result = RunConversionJob(request);
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   for (const MotionWarning& w : result.warnings) {
@@ -348,6 +373,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   if (result.tools.kind != extended::ToolsNotice::Kind::kNone) Say(err, ToolsText(result.tools, language));
   if (result.Converted()) WriteText(out, result.report);
   for (const JobMessage& m : MessagesFor(result)) Say(err, JobMessageText(m, language));
+  if (result.status == JobStatus::kStopped) return Exit(ExitStatus::kInterrupted);
   if (!result.Converted()) return Exit(ExitStatus::kConversionFailed);
 
   if (!o.quiet) {

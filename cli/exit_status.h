@@ -12,6 +12,7 @@ enum class ExitStatus : int {
   kUsageError = 2,
   kStagingFailed = 3,  // converted, but a model could not be staged or withdrawn
   kPreviewFailed = 4,  // converted, but the preview could not be written
+  kInterrupted = 130,  // stopped by Ctrl+C (128 + SIGINT, as shells report it): the path file is as it was
 };
 
 inline constexpr struct {
@@ -23,6 +24,7 @@ inline constexpr struct {
     {ExitStatus::kUsageError, Msg::kExitUsageError},
     {ExitStatus::kStagingFailed, Msg::kExitStagingFailed},
     {ExitStatus::kPreviewFailed, Msg::kExitPreviewFailed},
+    {ExitStatus::kInterrupted, Msg::kExitInterrupted},
 };
 
 }  // namespace kelvo::cli

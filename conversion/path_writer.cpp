@@ -10,9 +10,8 @@
 #include "conversion/unzeroed_buffer.h"
 
 namespace kelvo {
-namespace {
-
-void AppendHeader(const ToolpathOperation& op, std::string& out) {
+std::string PathFileHeader(const ToolpathOperation& op) {
+  std::string out;
   auto line = [&out](std::string_view key, std::string_view value) {
     out.append(key);
     out.append(value);
@@ -30,9 +29,8 @@ void AppendHeader(const ToolpathOperation& op, std::string& out) {
   line("HeadNumber:", number(op.HeadNumber));
   line("ToolpathGroupName:", op.ToolpathGroupName);
   line("!EndHeader!", "");
+  return out;
 }
-
-}  // namespace
 
 char* FormatPointLine(const ToolpathPoint& p, char* out) {
   *out++ = p.feedMove != 0 ? 'L' : 'R';
@@ -57,6 +55,21 @@ char* FormatPointLine(const ToolpathPoint& p, char* out) {
 
 namespace {
 
+}  // namespace
+
+std::size_t FormatPointLines(const PointList& points, std::size_t begin, std::size_t end, UnzeroedBuffer& out) {
+  std::size_t used = 0, left = end - begin;
+  points.ForEachRun(begin, end, [&](const ToolpathPoint* p, std::size_t count) {
+    for (std::size_t n = 0; n < count; ++n, --left) {
+      if (out.capacity() - used < kMaxPointLine) out.Grow(used, used + 100 * left + kMaxPointLine);
+      used = static_cast<std::size_t>(FormatPointLine(p[n], out.data() + used) - out.data());
+    }
+  });
+  return used;
+}
+
+namespace {
+
 // Text of a run of point lines. Aligned to its own cache line: threads fill
 // neighbouring runs.
 struct alignas(64) RunText {
@@ -64,16 +77,7 @@ struct alignas(64) RunText {
   UnzeroedBuffer buffer;
   std::size_t size = 0;
 
-  void Format(const PointList& points) {
-    std::size_t used = 0, left = end - begin;
-    points.ForEachRun(begin, end, [&](const ToolpathPoint* p, std::size_t count) {
-      for (std::size_t n = 0; n < count; ++n, --left) {
-        if (buffer.capacity() - used < kMaxPointLine) buffer.Grow(used, used + 100 * left + kMaxPointLine);
-        used = static_cast<std::size_t>(FormatPointLine(p[n], buffer.data() + used) - buffer.data());
-      }
-    });
-    size = used;
-  }
+  void Format(const PointList& points) { size = FormatPointLines(points, begin, end, buffer); }
   std::string_view view() const { return {buffer.data(), size}; }
 };
 
@@ -81,9 +85,7 @@ struct alignas(64) RunText {
 
 void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::string_view)>& sink,
                     std::size_t chunk, unsigned threads) {
-  std::string header;
-  AppendHeader(op, header);
-  sink(header);
+  sink(PathFileHeader(op));
   const PointList& points = op.points;
   // About `chunk` bytes of text per run: a point line is rarely over 100 bytes.
   const std::size_t run = chunk / 100 + 1;

@@ -18,6 +18,7 @@
 
 #include "conversion/number_text.h"
 #include "conversion/toolpath.h"
+#include "conversion/unzeroed_buffer.h"
 
 namespace kelvo {
 
@@ -26,6 +27,13 @@ namespace kelvo {
 // formatted side by side; the text is the same.
 void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::string_view)>& sink,
                     std::size_t chunk = std::size_t{1} << 20, unsigned threads = 1);
+
+// The header block (with its line ends) of `op`.
+std::string PathFileHeader(const ToolpathOperation& op);
+
+// Formats the lines of points[begin, end) into `out`, from its start, growing
+// it as needed; returns the size of the text.
+std::size_t FormatPointLines(const PointList& points, std::size_t begin, std::size_t end, UnzeroedBuffer& out);
 
 // Formats one point line (with its CR LF) at `out`; returns its end.
 char* FormatPointLine(const ToolpathPoint& p, char* out);

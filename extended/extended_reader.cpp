@@ -104,7 +104,7 @@ std::optional<bool> InchHint(const Statement& s, std::string& from) {
 class Reader {
  public:
   Reader(ExtendedReading& out, const ExtendedOptions& options)
-      : out_(out), tolerance_(options.chordTolerance), onlyTool_(options.onlyTool) {
+      : out_(out), tolerance_(options.chordTolerance), maxGenerated_(options.maxGeneratedPoints), onlyTool_(options.onlyTool) {
     StartOperation(out_.op);
   }
 
@@ -168,6 +168,17 @@ class Reader {
   };
 
   void Log(const Statement& s, std::string_view how) { out_.passedOver.Add(s.spelled, how, s.line); }
+
+  // Counts `points` more from arcs and splines; false, counting nothing, when
+  // they would pass the file's limit.
+  bool WithinLimit(std::size_t points) {
+    if (points > maxGenerated_ - generated_) return false;
+    generated_ += points;
+    return true;
+  }
+  std::string OverLimit() const {
+    return "not used: over the limit of " + std::to_string(maxGenerated_) + " points from arcs and splines";
+  }
 
   // The motion of a tool other than the one asked for is followed but not converted.
   bool Converting() const { return !onlyTool_ || (tool_ && *tool_ == *onlyTool_); }
@@ -285,6 +296,7 @@ class Reader {
     if (outcome == ArcOutcome::kCoarse) {
       out_.passedOver.Add(arc.word, "linearised coarser than the tolerance", arc.line);
     }
+    if (!WithinLimit(arcPoints_.size())) return out_.passedOver.Add(arc.word, OverLimit(), arc.line);
     ArcRecord record{arc.line, out_.op.points.size(), out_.op.points.size() + arcPoints_.size(),
                      arc.spec.centre, arc.spec.axis, arc.radius, arc.spec.turns};
     for (const Vec3& p : arcPoints_) MakePoint(p, nullptr);
@@ -344,6 +356,9 @@ class Reader {
     if (spline.error.empty()) {
       SplineResult result = LineariseSpline(*position_, spline.control, spline.knots, tolerance_);
       spline.error = std::move(result.error);
+      if (spline.error.empty() && !WithinLimit(result.points.size())) {
+        return out_.passedOver.Add("NURBS", OverLimit(), spline.line);
+      }
       if (spline.error.empty()) {
         if (result.coarse) out_.passedOver.Add("NURBS", "linearised coarser than the tolerance", spline.line);
         for (const Vec3& p : result.points) MakePoint(p, nullptr);
@@ -514,6 +529,7 @@ class Reader {
     if (path.arc && LineariseArc(*path.arc, *position_, path.end, tolerance_, arcPoints_) == ArcOutcome::kCoarse) {
       Log(go, "linearised coarser than the tolerance");
     }
+    if (!WithinLimit(arcPoints_.size())) return Log(go, OverLimit());
     arcPoints_.push_back(path.end);
     for (const Vec3& p : arcPoints_) MakePoint(p, nullptr);
     direction_ = path.endDirection;
@@ -537,6 +553,8 @@ class Reader {
 
   ExtendedReading& out_;
   const double tolerance_;
+  const std::size_t maxGenerated_;
+  std::size_t generated_ = 0;
   double scale_ = 1.0;
   double feed_ = kStartingFeed;  // mm/s
   bool rapidPending_ = false;

@@ -44,10 +44,16 @@
 
 namespace kelvo::extended {
 
+// Points that arcs and splines may add to one file: a typo in a radius or a
+// control point must not fill a disk. Beyond it an arc or spline is not used
+// (its statement is logged) and the motion goes straight to its end.
+inline constexpr std::size_t kDefaultMaxGeneratedPoints = 5'000'000;
+
 struct ExtendedOptions {
   double chordTolerance = 0.01;  // mm
   // Converts only the motion made with this tool loaded, and names it in the header.
   std::optional<std::int32_t> onlyTool;
+  std::size_t maxGeneratedPoints = kDefaultMaxGeneratedPoints;
 };
 
 // One LOADTL or LOAD/TOOL, with the points made while it was loaded.

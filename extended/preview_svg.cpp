@@ -132,9 +132,15 @@ std::vector<std::size_t> ThinPoints(const PointList& points, double tolerance) {
       keep.push_back(fixed);
     }
   }
+  // Simplifying a stretch costs up to its length squared (a zig-zag of
+  // growing amplitude gives up one point per split): stretches are cut every
+  // kStretch candidates, so that the work stays linear in the points, for at
+  // most one more drawn point per kStretch.
+  constexpr std::size_t kStretch = 256;
   std::vector<std::pair<std::size_t, std::size_t>> stack;
   for (std::size_t lo = 0, hi = 1; hi < candidates.size(); ++hi) {
-    if (!keep[hi]) continue;
+    if (!keep[hi] && hi - lo < kStretch) continue;
+    keep[hi] = 1;
     stack.emplace_back(lo, hi);
     lo = hi;
   }

@@ -9,6 +9,7 @@
 #include "conversion/apt_reader.h"
 #include "conversion/code_page.h"
 #include "conversion/file_io.h"
+#include "conversion/path_stream.h"
 #include "conversion/path_writer.h"
 #include "conversion/text_reader.h"
 #include "conversion/toolpath.h"
@@ -77,12 +78,80 @@ struct Readings {
   }
 };
 
+// The standard reading straight into the path file, holding a few blocks at
+// a time: a first pass over the input for the header's values, a second that
+// writes header and points.
+JobResult Stream(const JobRequest& request, unsigned threads, const std::optional<LeadByteTable>& doubleByte) {
+  std::error_code error;
+  ToolpathOperation header;
+  StartOperation(header);
+  std::uint64_t total = 0;
+  {
+    InputFile file;
+    if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
+    const auto size = std::filesystem::file_size(request.input, error);
+    if (!error) total = size;
+    TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
+    if (!ScanHeaderValues(reader, header, request.progress)) return Failure(JobStatus::kStopped, {}, request.output);
+  }
+  InputFile file;
+  if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
+  TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
+  if (request.progress) reader.ReportTo(request.progress, total);
+  auto writeFailed = [&request](std::string text) {
+    JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+    failed.errorText = std::move(text);
+    return failed;
+  };
+  OutputFile output;
+  if (!output.Open(request.output)) return writeFailed(output.Error());
+  // A write failure ends the reading too; it is told apart from a read failure.
+  struct OutputFailed {
+    std::string text;
+  };
+  StreamedPath streamed;
+  try {
+    streamed = StreamPathFile(
+        reader, header,
+        [&output](std::string_view bytes) {
+          try {
+            output.Write(bytes.data(), bytes.size());
+          } catch (const FileError& e) {
+            throw OutputFailed{e.what()};
+          }
+        },
+        threads);
+  } catch (const OutputFailed& e) {
+    return writeFailed(e.text);  // output's destructor drops what was written
+  }
+  file.Close();  // before the output is replaced: it may be the input itself
+  if (request.progress && !reader.stopped()) request.progress->Advance(reader.bytesRead(), total);
+  if (reader.stopped() || (request.progress && request.progress->StopRequested())) {
+    return Failure(JobStatus::kStopped, {}, request.output);
+  }
+  // The header no longer holds if the input changed between the passes.
+  if (streamed.toolNumber != header.ToolNumber || streamed.spindleSpeed != header.SpindleSpeed) {
+    return Failure(JobStatus::kReadFailed, std::make_error_code(std::errc::resource_unavailable_try_again), request.input);
+  }
+  if (!output.Commit()) return writeFailed(output.Error());
+  JobResult result;
+  result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
+  return result;
+}
+
 JobResult Run(const JobRequest& request) {
   const unsigned threads = request.threads != 0 ? request.threads : std::max(1u, std::thread::hardware_concurrency());
   std::error_code error;
   // A folder opens for reading on some systems; it is no file to convert.
   if (std::filesystem::is_directory(request.input, error)) {
     return Failure(JobStatus::kCannotOpenInput, std::make_error_code(std::errc::is_a_directory), request.input);
+  }
+  // A pipe can be read only once: it goes the way that holds the toolpath.
+  // The motion check reads the statements of the whole text, so it goes that way too.
+  if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone && !request.preview &&
+      request.previewFile.empty() && request.motionCheck == MotionCheck::kOff &&
+      std::filesystem::is_regular_file(request.input, error)) {
+    return Stream(request, threads, AnsiCodePageLeadBytes());
   }
   Readings readings;
   {
@@ -109,7 +178,7 @@ JobResult Run(const JobRequest& request) {
           readings.standard = extended::ReadAsDefault(text, stop);
           if (readings.standard->stopped) return Failure(JobStatus::kStopped, {}, request.output);
         } else {
-          readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance, request.onlyTool});
+          readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance, request.onlyTool, request.maxGeneratedPoints});
         }
       }
     }

@@ -1,75 +1,104 @@
 #!/bin/sh
-# End-to-end conversion speed: kelvo-convert against the literal baseline on a
-# generated 5-axis file, alternating runs, medians and peak memory.
+# End-to-end conversion speed and memory, side by side in one run: kelvo-convert
+# at 2 threads and at 1, the literal baseline, and a durable copy of the same
+# input into the same folder (cp, then fsync: the physical floor), on a
+# generated 5-axis file of POINTS points (130 MB at 2M) and on a generated
+# file of BIG points (about 2 GB at 31M; made on the fly and deleted after).
 #
-#   scripts/bench.sh [POINTS] [RUNS]      (defaults: 2000000 points, 5 runs each)
+#   scripts/bench.sh [POINTS] [RUNS] [BIG] [BIG_RUNS]
+#        defaults:   2000000   5     31000000  2      (BIG 0: small file only)
 #
-# "product" uses every core, "product-1t" one thread (-j 1).
-# Also converts the file with kelvo-convert.exe under Wine when the windows
-# preset has been built, and checks that every output is byte-identical.
+# Runs alternate, every one after a sync so that none pays for writing back
+# another's output; the ratios are taken within this run (the machine may be
+# shared). Also converts the small file with kelvo-convert.exe under Wine when
+# the windows preset has been built. Every output must be byte-identical.
 set -eu
 cd "$(dirname "$0")/.."
 points=${1:-2000000}
 runs=${2:-5}
+big=${3:-31000000}
+bigRuns=${4:-2}
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)" --target kelvo-convert kelvo-convert-literal generate-apt conversion-bench >/dev/null
 work=build/bench
 mkdir -p "$work"
-input=$work/job-$points.apt
-[ -f "$input" ] || build/native/bench/generate-apt "$points" 1 > "$input"
-bytes=$(stat -c %s "$input")
 
-# measure NAME CMD...: appends "seconds kbytes" of one run to $work/NAME.times.
-# Every run starts with the earlier runs' output on the disk, so that none is
-# slowed by writing back another's.
+# measure NAME CMD...: appends "seconds user system kbytes" of one run to $work/NAME.times.
 measure() {
   name=$1; shift
   sync
-  /usr/bin/time -f "%e %M" -o "$work/$name.one" "$@" >/dev/null 2>&1
+  /usr/bin/time -f "%e %U %S %M" -o "$work/$name.one" "$@" >/dev/null 2>&1
   cat "$work/$name.one" >> "$work/$name.times"
 }
-rm -f "$work"/*.times
-i=0
-while [ "$i" -lt "$runs" ]; do
-  measure product build/native/cli/kelvo-convert -q "$input" -o "$work/product.path"
-  measure product-1t build/native/cli/kelvo-convert -q -j 1 "$input" -o "$work/product-1t.path"
-  measure literal build/native/bench/kelvo-convert-literal "$input" "$work/literal.path"
-  i=$((i + 1))
-done
-for out in product product-1t; do
-  cmp "$work/$out.path" "$work/literal.path" || { echo "$out and baseline outputs differ" >&2; exit 1; }
-done
-
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-report() {
-  name=$1
-  t=$(cut -d' ' -f1 "$work/$name.times" | median)
-  kb=$(cut -d' ' -f2 "$work/$name.times" | sort -n | tail -1)
-  awk -v n="$name" -v t="$t" -v b="$bytes" -v p="$points" -v kb="$kb" 'BEGIN {
-    printf "%-10s median %7.3f s  %8.1f MB/s  %6.2f M points/s  peak %7.1f MiB (%.1f bytes/point)\n",
-           n, t, b / t / 1e6, p / t / 1e6, kb / 1024, kb * 1024 / p }'
-}
-echo "input: $input, $points points, $(awk -v b="$bytes" 'BEGIN {printf "%.1f MB", b / 1e6}'), $runs runs each, $(nproc) cores"
-report product
-report product-1t
-report literal
-literal=$(cut -d' ' -f1 "$work/literal.times" | median)
-for name in product product-1t; do
-  awk -v n="$name" -v a="$(cut -d' ' -f1 "$work/$name.times" | median)" -v b="$literal" \
-    'BEGIN {printf "ratio: %s is %.1fx faster than the literal baseline\n", n, b / a}'
-done
-awk -v p="$points" 'BEGIN {printf "memory bound: %.1f MiB (72 bytes/point + 32 MiB)\n", (72 * p + 32 * 1048576) / 1048576}'
+col() { cut -d' ' -f"$2" "$work/$1.times" | median; }
 
+# bench INPUT RUNS: the table for one input.
+bench() {
+  input=$1; n=$2
+  bytes=$(stat -c %s "$input")
+  rm -f "$work"/*.times
+  i=0
+  while [ "$i" -lt "$n" ]; do
+    # The copy replaces an earlier copy, as the conversion replaces its earlier output.
+    measure copy sh -c 'cp "$1" "$2" && sync "$2"' sh "$input" "$work/copy.apt"
+    measure "kelvo-j2" build/native/cli/kelvo-convert -q -j 2 "$input" -o "$work/product.path"
+    measure "kelvo-j1" build/native/cli/kelvo-convert -q -j 1 "$input" -o "$work/product-1t.path"
+    if [ "$i" -lt "$literalRuns" ]; then
+      measure literal build/native/bench/kelvo-convert-literal "$input" "$work/literal.path"
+    fi
+    i=$((i + 1))
+  done
+  cmp "$work/product.path" "$work/product-1t.path" || { echo "outputs of -j 2 and -j 1 differ" >&2; exit 1; }
+  cmp "$work/product.path" "$work/literal.path" || { echo "kelvo-convert and baseline outputs differ" >&2; exit 1; }
+  copy=$(col copy 1)
+  literal=$(col literal 1)
+  echo "input: $input, $(awk -v b="$bytes" 'BEGIN {printf "%.1f MB", b / 1e6}'), $n runs ($literalRuns of the baseline), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
+  printf '%-9s %8s %8s %9s %10s %7s %7s %9s\n' "" "median s" "MB/s" "x copy" "literal/x" "user s" "sys s" "peak MiB"
+  for name in copy kelvo-j2 kelvo-j1 literal $extra; do
+    [ -f "$work/$name.times" ] || continue
+    awk -v n="$name" -v t="$(col "$name" 1)" -v u="$(col "$name" 2)" -v s="$(col "$name" 3)" \
+        -v kb="$(cut -d' ' -f4 "$work/$name.times" | sort -n | tail -1)" -v b="$bytes" -v c="$copy" -v l="$literal" 'BEGIN {
+      printf "%-9s %8.3f %8.1f %8.2fx %9.1fx %7.2f %7.2f %9.1f\n", n, t, b / t / 1e6, t / c, l / t, u, s, kb / 1024 }'
+  done
+  rm -f "$work/copy.apt" "$work/product-1t.path" "$work/literal.path"
+}
+
+small=$work/job-$points.apt
+[ -f "$small" ] || build/native/bench/generate-apt "$points" 1 > "$small"
+literalRuns=$runs
+extra=
 exe=build/windows/cli/kelvo-convert.exe
 if [ -f "$exe" ]; then
   prefix=$PWD/build/windows/wineprefix
   scripts/wine-prefix.sh "$prefix"
+  extra=wine
+fi
+bench "$small" "$runs"
+if [ -n "$extra" ]; then
   rm -f "$work/wine.times"
   i=0
   while [ "$i" -lt "$runs" ]; do
-    WINEPREFIX=$prefix measure wine scripts/wine-run.sh "$exe" -q "$input" -o "$work/wine.path"
+    WINEPREFIX=$prefix measure wine scripts/wine-run.sh "$exe" -q "$small" -o "$work/wine.path"
     i=$((i + 1))
   done
   cmp "$work/product.path" "$work/wine.path" || { echo "Windows output differs" >&2; exit 1; }
-  report wine
+  awk -v t="$(col wine 1)" -v b="$(stat -c %s "$small")" 'BEGIN {printf "wine      %8.3f %8.1f\n", t, b / t / 1e6}'
+fi
+extra=
+
+if [ "$big" -gt 0 ]; then
+  # About 65 bytes a point; the file and four outputs of about its size must fit.
+  need=$((big * 65 * 5 / 1024))
+  avail=$(df -k --output=avail "$work" | tail -1)
+  if [ "$avail" -lt "$need" ]; then
+    echo "big file skipped: $((need / 1048576)) GiB needed, $((avail / 1048576)) GiB free" >&2
+  else
+    large=$work/job-$big.apt
+    trap 'rm -f "$large" "$work"/copy.apt "$work"/*.path' EXIT
+    build/native/bench/generate-apt "$big" 1 > "$large"
+    literalRuns=1  # the baseline holds the whole toolpath: minutes and gigabytes
+    echo
+    bench "$large" "$bigRuns"
+  fi
 fi

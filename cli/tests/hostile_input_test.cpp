@@ -74,5 +74,38 @@ TEST(HostileInput, OverflowingNumbersClamp) {
   ExpectOnlyFiniteNumbers(text);
 }
 
+// A few bytes of arcs must not make millions of points: beyond the file's
+// limit an arc or spline is not used, and stderr says so.
+TEST(HostileInput, ArcsAndSplinesStopAtThePointLimit) {
+  std::string arcs = "GOTO/10,0,0\n";
+  for (int n = 0; n < 100; ++n) arcs += "CIRCLE/0,0,0,0,0,1,10,0.01,0,5,0,TIMES,1000\nGOTO/10,0,0\n";
+  const std::string spline = "GOTO/0,0,0\nNURBS/\nKNOT/0.5,1\nCNTRL/1e9,-1e9,0\nCNTRL/-1e9,1e9,0\nCNTRL/1e9,1e9,0\nCNTRL/5,5,0\n";
+  struct Case {
+    const char* name;
+    std::string apt;
+    std::vector<std::string> options;
+    const char* named;  // on stderr
+    std::size_t maxPoints;
+  } cases[] = {
+      {"default limit", arcs, {}, "CIRCLE not used: over the limit of 5000000 points", 5'000'001},
+      {"--max-points", arcs, {"--max-points", "1000"}, "CIRCLE not used: over the limit of 1000 points", 1'101},
+      {"spline", spline, {"--max-points=50"}, "NURBS not used: over the limit of 50 points", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::WriteBytes(dir / "in.apt", c.apt);
+    std::vector<std::string> args{U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "out.path")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome r = RunCli(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_LE(PointLines(test::ReadBytes(dir / "out.path")), c.maxPoints);
+  }
+  const Outcome standard = RunCli({"x.apt", "--max-points", "10"});
+  EXPECT_EQ(standard.code, 2);
+  EXPECT_NE(standard.err.find("--max-points needs --dialect extended"), std::string::npos) << standard.err;
+}
+
 }  // namespace
 }  // namespace kelvo::cli

@@ -145,18 +145,25 @@ double Deviation(const PointList& points, const std::vector<std::size_t>& kept) 
 }
 
 TEST(PreviewSvg, ThinningStaysWithinTheTolerance) {
-  PointList points;
+  PointList spiral, zigzag;
   for (int i = 0; i < 20000; ++i) {  // a climbing spiral
     const double t = i * 0.01;
-    points.push_back(Point(t * std::cos(t), t * std::sin(t), 0.01 * t));
+    spiral.push_back(Point(t * std::cos(t), t * std::sin(t), 0.01 * t));
   }
-  for (const double tolerance : {0.001, 0.05, 1.0}) {
-    SCOPED_TRACE(tolerance);
-    const std::vector<std::size_t> kept = ThinPoints(points, tolerance);
-    EXPECT_EQ(kept.front(), 0u);
-    EXPECT_EQ(kept.back(), points.size() - 1);
-    EXPECT_LE(Deviation(points, kept), tolerance);
-    EXPECT_LT(kept.size(), points.size());
+  // A zig-zag of growing amplitude: each split of the stretch gives up only
+  // its last point, the case that made thinning quadratic.
+  for (int i = 0; i < 50000; ++i) zigzag.push_back(Point(i, i % 2 == 0 ? i : -i, 0));
+  for (const PointList* points : {&spiral, &zigzag}) {
+    for (const double tolerance : {0.001, 0.05, 1.0}) {
+      SCOPED_TRACE(testing::Message() << (points == &spiral ? "spiral " : "zig-zag ") << tolerance);
+      const std::vector<std::size_t> kept = ThinPoints(*points, tolerance);
+      EXPECT_EQ(kept.front(), 0u);
+      EXPECT_EQ(kept.back(), points->size() - 1);
+      EXPECT_LE(Deviation(*points, kept), tolerance);
+      if (points == &spiral) {
+        EXPECT_LT(kept.size(), points->size());
+      }
+    }
   }
 }
 

@@ -264,6 +264,7 @@ TEST_F(ConversionJob, StopLeavesTheEarlierPathFile) {
       EXPECT_FALSE(r.Converted());
       EXPECT_LT(progress.last_, std::filesystem::file_size(apt));
       EXPECT_EQ(test::ReadBytes(out), kEarlier);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a temporary file is left";
     }
   }
 }

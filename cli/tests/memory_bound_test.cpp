@@ -1,0 +1,100 @@
+// kelvo-convert's memory does not grow with its input: a file whose toolpath
+// alone would take hundreds of megabytes converts in a fixed amount, checked
+// on the real program through the peak resident size the system reports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "test_files.h"
+
+extern char** environ;
+
+namespace kelvo {
+namespace {
+
+constexpr long kBoundKiB = 64 * 1024;  // the README's bound at two threads
+
+struct Child {
+  int status = -1;
+  long peakKiB = 0;
+};
+
+Child RunConvert(std::vector<std::string> args) {
+  args.insert(args.begin(), KELVO_CONVERT);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  Child child;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return child;
+  rusage usage{};
+  if (wait4(pid, &child.status, 0, &usage) != pid) return child;
+  child.peakKiB = usage.ru_maxrss;  // KiB on Linux
+  return child;
+}
+
+// 5 million points: 320 MB as held points, 350 MB of path file.
+void WriteLargeJob(const std::filesystem::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("LOADTL/3\r\nSPINDL/1200,RPM,CLW\r\n", f);
+  std::string block;
+  for (int n = 0; n < 5'000'000; ++n) {
+    if (n % 100'000 == 0) block += "FEDRAT/" + std::to_string(500 + n / 100'000) + ",MMPM\nRAPID\n";
+    block += "GOTO/" + std::to_string(n % 1000) + ",2,3,0,0,1\n";
+    if (block.size() > (1 << 20)) {
+      std::fwrite(block.data(), 1, block.size(), f);
+      block.clear();
+    }
+  }
+  block += "LOADTL/12\n";  // the header holds the tool at the end
+  std::fwrite(block.data(), 1, block.size(), f);
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::FILE* fa = std::fopen(a.c_str(), "rb");
+  std::FILE* fb = std::fopen(b.c_str(), "rb");
+  bool same = fa && fb;
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  while (same) {
+    const std::size_t na = std::fread(ba.data(), 1, ba.size(), fa), nb = std::fread(bb.data(), 1, bb.size(), fb);
+    same = na == nb && std::equal(ba.begin(), ba.begin() + static_cast<long>(na), bb.begin());
+    if (na == 0) break;
+  }
+  if (fa) std::fclose(fa);
+  if (fb) std::fclose(fb);
+  return same;
+}
+
+TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCount) {
+  test::TempDir dir;
+  const auto apt = dir / "large.apt";
+  WriteLargeJob(apt);
+  for (const char* threads : {"1", "2"}) {
+    const auto out = dir / (std::string("j") + threads + ".path");
+    const Child child = RunConvert({apt.string(), "-q", "-j", threads, "-o", out.string()});
+    ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << "-j " << threads;
+    EXPECT_LT(child.peakKiB, kBoundKiB) << "-j " << threads;
+  }
+  const auto j1 = dir / "j1.path";
+  EXPECT_GT(std::filesystem::file_size(j1), std::uintmax_t{300} << 20);
+  std::FILE* f = std::fopen(j1.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char start[64] = {};
+  EXPECT_EQ(std::fread(start, 1, 39, f), 39u);
+  std::fclose(f);
+  EXPECT_STREQ(start, "!StartHeader!\r\nop_id:1\r\nToolNumber:12\r\n");
+  EXPECT_TRUE(SameBytes(j1, dir / "j2.path"));
+}
+
+}  // namespace
+}  // namespace kelvo
