@@ -146,11 +146,13 @@ JobResult Run(const JobRequest& request) {
   if (std::filesystem::is_directory(request.input, error)) {
     return Failure(JobStatus::kCannotOpenInput, std::make_error_code(std::errc::is_a_directory), request.input);
   }
-  // A pipe can be read only once: it goes the way that holds the toolpath.
-  // The motion check reads the statements of the whole text, so it goes that way too.
+  // A pipe can be read only once, and an input that is the output itself must
+  // be closed before the output is opened (Windows shares neither): both go
+  // the way that holds the toolpath. The motion check reads the statements of
+  // the whole text, so it goes that way too.
   if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone && !request.preview &&
       request.previewFile.empty() && request.motionCheck == MotionCheck::kOff &&
-      std::filesystem::is_regular_file(request.input, error)) {
+      std::filesystem::is_regular_file(request.input, error) && !SameFile(request.input, request.output)) {
     return Stream(request, threads, AnsiCodePageLeadBytes());
   }
   Readings readings;
