@@ -64,4 +64,11 @@ bool TextReader::ReadBlockInto(LineBuffer& block, std::size_t maxBytes) {
   return true;
 }
 
+std::string ReadAllText(TextReader& reader) {
+  std::string text;
+  LineBuffer block;
+  while (reader.ReadBlockInto(block, TextReader::kChunk)) text.append(block.text());
+  return text;
+}
+
 }  // namespace kelvo

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include <string>
+
 #include "conversion/code_page.h"
 #include "conversion/file_io.h"
 #include "conversion/progress.h"
@@ -71,6 +73,10 @@ class TextReader {
   std::uint64_t totalBytes_ = 0, bytesRead_ = 0;
   bool stopped_ = false;
 };
+
+// The rest of the text at once, for readings that need all of it (the
+// statement-level ones); the same text-mode rules as the block reading.
+std::string ReadAllText(TextReader& reader);
 
 // Splits a block from ReadBlockInto into lines, without their line ends.
 // Calls f(std::string_view line) for each.

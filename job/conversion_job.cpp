@@ -36,15 +36,6 @@ JobResult Failure(JobStatus status, std::error_code error, const std::filesystem
   return result;
 }
 
-// The whole text, for the readings that need all of it at once (the
-// statement-level ones); same text-mode rules as the streamed reading.
-std::string ReadWholeText(TextReader& reader) {
-  std::string text;
-  LineBuffer block;
-  while (reader.ReadBlockInto(block, TextReader::kChunk)) text.append(block.text());
-  return text;
-}
-
 ConversionSummary SummaryOf(const ToolpathOperation& op) {
   ConversionSummary summary;
   summary.toolNumber = op.ToolNumber;
@@ -172,7 +163,7 @@ JobResult Run(const JobRequest& request) {
       StartOperation(readings.plain);
       ReadAptFile(reader, readings.plain, threads);
     } else {
-      const std::string text = ReadWholeText(reader);
+      const std::string text = ReadAllText(reader);
       if (!reader.stopped()) {
         if (request.reading == Reading::kStandard) {
           // The statement scan takes a while on a large file: it is asked to stop too.

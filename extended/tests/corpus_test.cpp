@@ -1,11 +1,15 @@
 // The shared samples of real CAM output through both readings.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <gtest/gtest.h>
 #include <string>
 
-#include "extended/apt_text.h"
+#include "conversion/code_page.h"
+#include "conversion/file_io.h"
+#include "conversion/text_reader.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
 #include "extended/statements.h"
@@ -13,6 +17,15 @@
 
 namespace kelvo::extended {
 namespace {
+
+// The whole file, read the way a conversion reads it.
+std::optional<std::string> LoadAptText(const std::filesystem::path& path) {
+  InputFile file;
+  if (!file.Open(path)) return std::nullopt;
+  const std::optional<LeadByteTable> doubleByte = AnsiCodePageLeadBytes();
+  TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
+  return ReadAllText(reader);
+}
 
 struct CorpusCase {
   const char* file;
