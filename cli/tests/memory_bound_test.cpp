@@ -75,6 +75,20 @@ bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
   return same;
 }
 
+// Under AddressSanitizer the program's peak is mostly the sanitizer's own
+// shadow memory and quarantine: the bound is checked only without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakIsOurs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPeakIsOurs = false;
+#else
+constexpr bool kPeakIsOurs = true;
+#endif
+#else
+constexpr bool kPeakIsOurs = true;
+#endif
+
 TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCount) {
   test::TempDir dir;
   const auto apt = dir / "large.apt";
@@ -83,7 +97,9 @@ TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCo
     const auto out = dir / (std::string("j") + threads + ".path");
     const Child child = RunConvert({apt.string(), "-q", "-j", threads, "-o", out.string()});
     ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << "-j " << threads;
-    EXPECT_LT(child.peakKiB, kBoundKiB) << "-j " << threads;
+    if (kPeakIsOurs) {
+      EXPECT_LT(child.peakKiB, kBoundKiB) << "-j " << threads;
+    }
   }
   const auto j1 = dir / "j1.path";
   EXPECT_GT(std::filesystem::file_size(j1), std::uintmax_t{300} << 20);
