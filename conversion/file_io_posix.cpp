@@ -142,12 +142,6 @@ void InputFile::Close() {
   handle_ = -1;
 }
 
-bool OutputFile::Fail(const std::filesystem::path& path, const std::string& reason) {
-  error_ = DisplayPath(path) + ": " + reason;
-  Abandon();
-  return false;
-}
-
 bool OutputFile::Open(const std::filesystem::path& target) {
   Abandon();
   target_ = target;

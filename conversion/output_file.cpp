@@ -8,6 +8,13 @@
 
 namespace kelvo {
 
+// An output that could not be made: the reason, and nothing of it left behind.
+bool OutputFile::Fail(const std::filesystem::path& path, const std::string& reason) {
+  error_ = DisplayPath(path) + ": " + reason;
+  Abandon();
+  return false;
+}
+
 bool ReplaceFileContents(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& produce,
                          std::string* error) {
   OutputFile file;
