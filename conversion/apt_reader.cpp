@@ -1,6 +1,8 @@
 #include "conversion/apt_reader.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <limits>
@@ -229,8 +231,9 @@ void AptReader::MakePoint(const double (&v)[6]) {
   p.feed = state_.currentFeed;
   if (!feedKnown_) {
     auto& ranges = pending_->feeds;
+    // Compared bit for bit: -0 and 0 compare equal but print differently.
     if (!ranges.empty() && ranges.back().end == index && ranges.back().earlierFeed == !feedFromRaw_ &&
-        ranges.back().raw == feedRaw_) {
+        std::bit_cast<std::uint64_t>(ranges.back().raw) == std::bit_cast<std::uint64_t>(feedRaw_)) {
       ranges.back().end = index + 1;
     } else {
       ranges.push_back({index, index + 1, !feedFromRaw_, feedRaw_});

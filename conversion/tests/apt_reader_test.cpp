@@ -229,10 +229,13 @@ TEST(AptReaderBlocks, ModalStateCarriesAcrossBlocks) {
   for (int n = 0; n < 3; ++n) text += kText;
   test::WriteBytes(dir / "modal.apt", text);
   test::WriteBytes(dir / "inch-late.apt", std::string("FEDRAT/300\nGOTO/1,2,3\n") + text);
+  // Feeds of -0 and 0 before the units are known: equal as numbers, not as text.
+  test::WriteBytes(dir / "signed-zero.apt", "FEDRAT/-0\nGOTO/1,2,3\nFEDRAT/0\nGOTO/4,5,6\nFEDRAT/-0\nGOTO/7\n");
   for (std::size_t bytes : {1, 7, 16, 33, 100}) {
     SCOPED_TRACE(bytes);
     ExpectBlocksReadAsLines(dir / "modal.apt", bytes);
     ExpectBlocksReadAsLines(dir / "inch-late.apt", bytes);
+    ExpectBlocksReadAsLines(dir / "signed-zero.apt", bytes);
   }
 }
 
