@@ -23,9 +23,6 @@ enum class Msg {
   kCopiedFrom,
   kCannotRemove,
   kCannotCopy,
-  // The extended reading: {1} line, {2} statement word, {3} what happened to it; {1} count.
-  kLostMotion,
-  kStatements,
   kPreviewNotWritten,  // {1} the SVG file and the reason
   // The standard reading would change the motion: {1} the APT file (the
   // findings follow as they are); {1} how many more; the hint after them.
@@ -100,6 +97,14 @@ enum class Msg {
   kHelpMaxPoints,  // {1} the default
   kBadMaxPoints,   // {1} what was given
   kMaxPointsNeedsExtended,
+  // Files of one run that are one file: the output or the preview ({1}).
+  kSeveralOnStandardOutput,
+  kOutputIsInput,
+  kPreviewIsInput,
+  kPreviewIsOutput,
+  // What was printed did not all arrive: {1} why.
+  kStandardOutputFailed,
+  kWriteFailed,
 };
 
 // The text of `msg` in `language`, with {1}, {2}, ... replaced by `args` in
