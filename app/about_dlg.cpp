@@ -37,7 +37,8 @@ void ShowKelvoContextMenu(HWND hOwner, LPARAM screenPos) {
     ::ClientToScreen(hOwner, &at);
   }
   const qor::os::UniqueHmenu menu(::CreatePopupMenu());
-  if (!menu || !::AppendMenuW(menu.get(), MF_STRING, kAboutCommand, win::LoadLocalizedString(IDS_ABOUT_MENU_ITEM).c_str())) return;
+  const std::wstring item = win::LoadLocalizedString(IDS_ABOUT_MENU_ITEM);
+  if (!menu || !::AppendMenuW(menu.get(), MF_STRING, kAboutCommand, item.c_str())) return;
   const UINT chosen = static_cast<UINT>(
       ::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hOwner, nullptr));
   if (chosen == kAboutCommand) CAboutDlg(hOwner).DoModal();

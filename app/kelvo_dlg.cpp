@@ -259,7 +259,9 @@ void CKelvoDlg::OnConversionDone() {
     case kelvo::JobStatus::kMotionFindings: {
       std::wstring text = LoadText(IDS_MOTION_FINDINGS) + L"\n";
       const std::size_t shown = std::min(result.findings.size(), kelvo::kFindingsShown);
-      for (std::size_t i = 0; i < shown; ++i) text += L"\n" + Wide(kelvo::FindingText(result.findings[i], JobLanguage()));
+      for (std::size_t i = 0; i < shown; ++i) {
+        text += L"\n" + Wide(kelvo::FindingText(result.findings[i], JobLanguage()));
+      }
       if (result.findings.size() > shown) {
         std::wstring more = LoadText(IDS_MORE_FINDINGS);
         more.replace(more.find(L"%u"), 2, std::to_wstring(result.findings.size() - shown));
@@ -331,5 +333,7 @@ void CKelvoDlg::StageToolModels() {
 // The path file is written, so the dialog still closes after this; but a
 // model the host will not find must not pass for staged.
 void CKelvoDlg::ReportStaged(const kelvo::StagedModel& model) const {
-  if (!model.done) win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_STAGING_FAILED, Wide(kelvo::Localized(JobLanguage(), model.reason)))));
+  if (model.done) return;
+  const std::wstring reason = Wide(kelvo::Localized(JobLanguage(), model.reason));
+  win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_STAGING_FAILED, reason)));
 }

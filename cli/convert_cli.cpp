@@ -349,7 +349,8 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                                                : ReportFormat::kText;
   if (!o.preview.empty()) request.previewFile = FromUtf8(o.preview);
   if (!o.quiet) request.motionCheck = MotionCheck::kList;
-  switch (CheckDistinctFiles(request.input, request.output, request.previewFile, request.report != ReportFormat::kNone)) {
+  const bool reportOnStdout = request.report != ReportFormat::kNone;
+  switch (CheckDistinctFiles(request.input, request.output, request.previewFile, reportOnStdout)) {
     case FileClash::kNone:
       break;
     case FileClash::kSeveralOnStandardOutput:
