@@ -29,13 +29,6 @@ enum class Msg {
   kMotionFindings,
   kMoreFindings,
   kFindingsHint,
-  // Several tools in a file read the extended way: {1} one tool and the line
-  // it is loaded on; a list of those ({1}) and the tool converted ({2}).
-  kToolFromLine,
-  kToolsAllUnderOne,
-  kToolsOnlyOne,
-  kToolNotLoaded,         // {1} the tool asked for, {2} the list
-  kToolNotLoadedNoTools,  // {1} the tool asked for
   // Usage errors, then the hint printed after each.
   kNeedsName,           // after the option's name
   kNeedsNameNotOption,  // {1} the option given where a name belongs

@@ -261,29 +261,6 @@ std::string JobMessageText(const JobMessage& m, Language language) {
   return m.text;
 }
 
-// What the user must know about the tools of a file read the extended way.
-std::string ToolsText(const extended::ToolsNotice& notice, Language language) {
-  const std::string separator = language == Language::kJapanese ? "、" : ", ";
-  std::string list;
-  for (const extended::ToolLoad& t : notice.tools) {
-    if (!list.empty()) list += separator;
-    list += Text(language, Msg::kToolFromLine, {std::to_string(t.number), std::to_string(t.line)});
-  }
-  const std::string tool = std::to_string(notice.tool);
-  switch (notice.kind) {
-    case extended::ToolsNotice::Kind::kNone:
-      break;
-    case extended::ToolsNotice::Kind::kAllUnderOne:
-      return Text(language, Msg::kToolsAllUnderOne, {list, tool});
-    case extended::ToolsNotice::Kind::kOnlyOne:
-      return Text(language, Msg::kToolsOnlyOne, {list, tool});
-    case extended::ToolsNotice::Kind::kNotLoaded:
-      return list.empty() ? Text(language, Msg::kToolNotLoadedNoTools, {tool})
-                          : Text(language, Msg::kToolNotLoaded, {tool, list});
-  }
-  return {};
-}
-
 // One line per staged name; failures are printed even when quiet.
 bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err, Language language) {
   if (model.done && quiet) return true;

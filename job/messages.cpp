@@ -84,4 +84,34 @@ std::string FindingText(const extended::MotionFinding& f, Language language) {
   return line;
 }
 
+std::string ToolsText(const extended::ToolsNotice& notice, Language language) {
+  const bool japanese = language == Language::kJapanese;
+  std::string list;
+  for (const extended::ToolLoad& t : notice.tools) {
+    const std::string number = std::to_string(t.number), line = std::to_string(t.line);
+    if (!list.empty()) list += japanese ? "、" : ", ";
+    list += japanese ? number + " (" + line + " 行目)" : number + " from line " + line;
+  }
+  const std::string tool = std::to_string(notice.tool);
+  switch (notice.kind) {
+    case extended::ToolsNotice::Kind::kNone:
+      break;
+    case extended::ToolsNotice::Kind::kAllUnderOne:
+      return japanese ? "複数の工具: " + list + "。すべての動作を工具 " + tool + " として変換します (パスファイルが示す工具は 1 つです)"
+                      : "several tools: " + list + "; all their motion is converted under tool " + tool +
+                            " (the path file names one tool)";
+    case extended::ToolsNotice::Kind::kOnlyOne:
+      return japanese ? "複数の工具: " + list + "。工具 " + tool + " の動作だけを変換します"
+                      : "several tools: " + list + "; only the motion of tool " + tool + " is converted";
+    case extended::ToolsNotice::Kind::kNotLoaded:
+      if (japanese) {
+        return "工具 " + tool + " はこのファイルで読み込まれていません" + (list.empty() ? "" : " (工具: " + list + ")") +
+               "。動作は変換しません";
+      }
+      return "tool " + tool + " is not loaded in this file" + (list.empty() ? "" : " (tools: " + list + ")") +
+             ": no motion converted";
+  }
+  return {};
+}
+
 }  // namespace kelvo

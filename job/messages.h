@@ -59,4 +59,8 @@ std::string WarningText(const MotionWarning& warning, Language language = Langua
 // statements, lines 5, 9", "CIRCLE 読み飛ばし: 2 文、5、9 行目".
 std::string FindingText(const extended::MotionFinding& finding, Language language);
 
+// What the user must know about the tools of a file read the extended way
+// (several tools, or the one asked for never loaded); empty when nothing.
+std::string ToolsText(const extended::ToolsNotice& notice, Language language);
+
 }  // namespace kelvo
