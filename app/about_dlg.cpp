@@ -8,27 +8,9 @@
 #include "qor/os/unique_handle.h"
 #include "staging/import_folder.h"
 #include "version.h"
-#include "win/application.h"
+#include "win/resources.h"
 
 namespace {
-
-// The About box speaks the language of the application's other texts.
-struct AboutTexts {
-  const wchar_t* menuItem;
-  const wchar_t* caption;
-  const wchar_t* version;  // followed by the version
-  const wchar_t* built;    // followed by the build date
-  const wchar_t* folder;
-};
-
-constexpr AboutTexts kJapanese{L"バージョン情報(&A)...", L"Kelvo のバージョン情報", L"Kelvo バージョン ",
-                               L"ビルド日: ", L"出力先 (VANTREL のインポートフォルダー):"};
-constexpr AboutTexts kEnglish{L"&About Kelvo...", L"About Kelvo", L"Kelvo version ", L"Built: ",
-                              L"Files go to (VANTREL's import folder):"};
-
-const AboutTexts& Texts() {
-  return PRIMARYLANGID(win::Application::Current()->ResourceLanguage()) == LANG_JAPANESE ? kJapanese : kEnglish;
-}
 
 constexpr UINT kAboutCommand = 1;
 
@@ -39,11 +21,10 @@ CAboutDlg::CAboutDlg(HWND hParent) : Dialog(IDD_ABOUT, hParent) {}
 // Called when the window is created: the texts go in, the focus to OK.
 bool CAboutDlg::OnInitDialog() {
   Dialog::OnInitDialog();
-  const AboutTexts& texts = Texts();
-  ::SetWindowTextW(GetSafeHwnd(), texts.caption);
-  SetDlgItemText(IDC_ABOUT_VERSION, std::wstring(texts.version) + L"" KELVO_VERSION_TEXT);
-  SetDlgItemText(IDC_ABOUT_BUILT, std::wstring(texts.built) + L"" KELVO_BUILD_DATE);
-  SetDlgItemText(IDC_ABOUT_FOLDER_LABEL, texts.folder);
+  ::SetWindowTextW(GetSafeHwnd(), win::LoadLocalizedString(IDS_ABOUT_CAPTION).c_str());
+  SetDlgItemText(IDC_ABOUT_VERSION, win::LoadLocalizedString(IDS_ABOUT_VERSION) + L"" KELVO_VERSION_TEXT);
+  SetDlgItemText(IDC_ABOUT_BUILT, win::LoadLocalizedString(IDS_ABOUT_BUILT) + L"" KELVO_BUILD_DATE);
+  SetDlgItemText(IDC_ABOUT_FOLDER_LABEL, win::LoadLocalizedString(IDS_ABOUT_FOLDER));
   SetDlgItemText(IDC_ABOUT_FOLDER, kelvo::kHostImportFolder);
   ::SetFocus(GetDlgItem(IDOK));
   return false;
@@ -56,7 +37,8 @@ void ShowKelvoContextMenu(HWND hOwner, LPARAM screenPos) {
     ::ClientToScreen(hOwner, &at);
   }
   const qor::os::UniqueHmenu menu(::CreatePopupMenu());
-  if (!menu || !::AppendMenuW(menu.get(), MF_STRING, kAboutCommand, Texts().menuItem)) return;
+  const std::wstring item = win::LoadLocalizedString(IDS_ABOUT_MENU_ITEM);
+  if (!menu || !::AppendMenuW(menu.get(), MF_STRING, kAboutCommand, item.c_str())) return;
   const UINT chosen = static_cast<UINT>(
       ::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hOwner, nullptr));
   if (chosen == kAboutCommand) CAboutDlg(hOwner).DoModal();

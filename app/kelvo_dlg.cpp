@@ -9,6 +9,7 @@
 
 #include "app/about_dlg.h"
 #include "app/resource.h"
+#include "job/localized.h"
 #include "job/messages.h"
 #include "qor/mfc/cx_select_file_dialog.h"
 #include "win/application.h"
@@ -34,6 +35,12 @@ constexpr ULONGLONG kProgressDelay = 500;    // ms of work before the bar shows
 
 // A text of the string table, in the language of the dialog.
 std::wstring LoadText(UINT id) { return win::LoadLocalizedString(id); }
+
+// The language of the dialog, for the texts the job words.
+kelvo::Language JobLanguage() {
+  const bool japanese = PRIMARYLANGID(win::Application::Current()->ResourceLanguage()) == LANG_JAPANESE;
+  return japanese ? kelvo::Language::kJapanese : kelvo::Language::kEnglish;
+}
 
 std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -252,7 +259,9 @@ void CKelvoDlg::OnConversionDone() {
     case kelvo::JobStatus::kMotionFindings: {
       std::wstring text = LoadText(IDS_MOTION_FINDINGS) + L"\n";
       const std::size_t shown = std::min(result.findings.size(), kelvo::kFindingsShown);
-      for (std::size_t i = 0; i < shown; ++i) text += L"\n" + Wide(result.findings[i]);
+      for (std::size_t i = 0; i < shown; ++i) {
+        text += L"\n" + Wide(kelvo::FindingText(result.findings[i], JobLanguage()));
+      }
       if (result.findings.size() > shown) {
         std::wstring more = LoadText(IDS_MORE_FINDINGS);
         more.replace(more.find(L"%u"), 2, std::to_wstring(result.findings.size() - shown));
@@ -274,7 +283,7 @@ void CKelvoDlg::OnConversionDone() {
   if (!result.Converted()) {
     // A detail ("PATH: reason") goes under the message that follows it.
     std::wstring second;
-    for (const kelvo::JobMessage& m : kelvo::MessagesFor(result)) {
+    for (const kelvo::JobMessage& m : kelvo::MessagesFor(result, JobLanguage())) {
       switch (m.id) {
         case kelvo::JobText::kFileFailure:
           second = Wide(m.text);
@@ -324,5 +333,7 @@ void CKelvoDlg::StageToolModels() {
 // The path file is written, so the dialog still closes after this; but a
 // model the host will not find must not pass for staged.
 void CKelvoDlg::ReportStaged(const kelvo::StagedModel& model) const {
-  if (!model.done) win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_STAGING_FAILED, Wide(model.reason))));
+  if (model.done) return;
+  const std::wstring reason = Wide(kelvo::Localized(JobLanguage(), model.reason));
+  win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_STAGING_FAILED, reason)));
 }

@@ -37,23 +37,12 @@ constexpr Entry kEntries[] = {
     {Msg::kCopiedFrom, "{1}: copied from {2}", "{1}: {2} からコピーしました"},
     {Msg::kCannotRemove, "{1}: cannot be removed: {2}", "{1}: 削除できません: {2}"},
     {Msg::kCannotCopy, "{1}: cannot copy {2} there: {3}", "{1}: {2} をコピーできません: {3}"},
-    {Msg::kLostMotion, "line {1}: {2} {3}", "{1} 行目: {2} {3}"},
-    {Msg::kStatements, " ({1} statements)", " ({1} 文)"},
     {Msg::kPreviewNotWritten, "cannot write the preview: {1}", "プレビューを書き込めません: {1}"},
     {Msg::kMotionFindings, "warning: the standard reading changes the motion of {1}:",
      "警告: 標準の読み取りでは {1} の動きが変わります:"},
     {Msg::kMoreFindings, "  \u2026and {1} more", "  \u2026ほか {1} 件"},
     {Msg::kFindingsHint, "use --dialect extended to read these statements, or --report for the details",
      "これらの文を読むには --dialect extended を、詳しくは --report を使ってください"},
-    {Msg::kToolFromLine, "{1} from line {2}", "{1} ({2} 行目)"},
-    {Msg::kToolsAllUnderOne, "several tools: {1}; all their motion is converted under tool {2} (the path file names one tool)",
-     "複数の工具: {1}。すべての動作を工具 {2} として変換します (パスファイルが示す工具は 1 つです)"},
-    {Msg::kToolsOnlyOne, "several tools: {1}; only the motion of tool {2} is converted",
-     "複数の工具: {1}。工具 {2} の動作だけを変換します"},
-    {Msg::kToolNotLoaded, "tool {1} is not loaded in this file (tools: {2}): no motion converted",
-     "工具 {1} はこのファイルで読み込まれていません (工具: {2})。動作は変換しません"},
-    {Msg::kToolNotLoadedNoTools, "tool {1} is not loaded in this file: no motion converted",
-     "工具 {1} はこのファイルで読み込まれていません。動作は変換しません"},
     {Msg::kNeedsName, "needs a name", "名前が必要です"},
     {Msg::kNeedsNameNotOption, "needs a name, not the option {1}", "オプション {1} ではなく名前が必要です"},
     {Msg::kNeedsFileName, "option {1} needs a file name", "オプション {1} にはファイル名が必要です"},
@@ -183,13 +172,21 @@ constexpr Entry kEntries[] = {
     {Msg::kBadMaxPoints, "bad point limit {1} (1 to 1000000000)", "点の上限 {1} が不正です (1 から 1000000000)"},
     {Msg::kMaxPointsNeedsExtended, "--max-points needs --dialect extended",
      "--max-points には --dialect extended が必要です"},
+    {Msg::kSeveralOnStandardOutput,
+     "only one of the path file, the preview and the report can go to standard output (-)",
+     "標準出力 (-) に出せるのは、パスファイル、プレビュー、レポートのうち 1 つだけです"},
+    {Msg::kOutputIsInput, "the output {1} is the input file itself", "出力 {1} は入力ファイルそのものです"},
+    {Msg::kPreviewIsInput, "the preview {1} is the input file itself", "プレビュー {1} は入力ファイルそのものです"},
+    {Msg::kPreviewIsOutput, "the preview {1} is the output file itself", "プレビュー {1} は出力ファイルそのものです"},
+    {Msg::kStandardOutputFailed, "standard output: {1}", "標準出力: {1}"},
+    {Msg::kWriteFailed, "a write failed", "書き込みに失敗しました"},
 };
 
 constexpr bool InEnumOrder() {
   for (std::size_t i = 0; i < std::size(kEntries); ++i) {
     if (static_cast<std::size_t>(kEntries[i].msg) != i) return false;
   }
-  return static_cast<std::size_t>(Msg::kMaxPointsNeedsExtended) + 1 == std::size(kEntries);
+  return static_cast<std::size_t>(Msg::kWriteFailed) + 1 == std::size(kEntries);
 }
 static_assert(InEnumOrder(), "one entry per message, in the order of Msg");
 

@@ -23,22 +23,12 @@ enum class Msg {
   kCopiedFrom,
   kCannotRemove,
   kCannotCopy,
-  // The extended reading: {1} line, {2} statement word, {3} what happened to it; {1} count.
-  kLostMotion,
-  kStatements,
   kPreviewNotWritten,  // {1} the SVG file and the reason
   // The standard reading would change the motion: {1} the APT file (the
   // findings follow as they are); {1} how many more; the hint after them.
   kMotionFindings,
   kMoreFindings,
   kFindingsHint,
-  // Several tools in a file read the extended way: {1} one tool and the line
-  // it is loaded on; a list of those ({1}) and the tool converted ({2}).
-  kToolFromLine,
-  kToolsAllUnderOne,
-  kToolsOnlyOne,
-  kToolNotLoaded,         // {1} the tool asked for, {2} the list
-  kToolNotLoadedNoTools,  // {1} the tool asked for
   // Usage errors, then the hint printed after each.
   kNeedsName,           // after the option's name
   kNeedsNameNotOption,  // {1} the option given where a name belongs
@@ -100,6 +90,14 @@ enum class Msg {
   kHelpMaxPoints,  // {1} the default
   kBadMaxPoints,   // {1} what was given
   kMaxPointsNeedsExtended,
+  // Files of one run that are one file: the output or the preview ({1}).
+  kSeveralOnStandardOutput,
+  kOutputIsInput,
+  kPreviewIsInput,
+  kPreviewIsOutput,
+  // What was printed did not all arrive: {1} why.
+  kStandardOutputFailed,
+  kWriteFailed,
 };
 
 // The text of `msg` in `language`, with {1}, {2}, ... replaced by `args` in

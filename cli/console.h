@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string_view>
 
+#include "job/language.h"
+
 namespace kelvo::cli {
 
-enum class Language { kEnglish, kJapanese };
+using kelvo::Language;
 
 // The language of the user's messages. Windows: Japanese when the primary
 // language of the user's interface language is Japanese, the rule the dialog

@@ -17,6 +17,7 @@
 #include "conversion/file_io.h"
 #include "extended/extended_reader.h"
 #include "job/conversion_job.h"
+#include "job/localized.h"
 #include "job/messages.h"
 #include "staging/import_folder.h"
 
@@ -203,12 +204,12 @@ int UsageError(std::FILE* err, Language language, const std::string& text) {
 }
 
 // A short warning: what the standard reading changes of the motion, and what to do about it.
-void PrintFindings(const std::vector<std::string>& findings, const std::filesystem::path& input, std::FILE* err,
-                   Language language) {
+void PrintFindings(const std::vector<extended::MotionFinding>& findings, const std::filesystem::path& input,
+                   std::FILE* err, Language language) {
   if (findings.empty()) return;
   Say(err, Text(language, Msg::kMotionFindings, {DisplayPath(input)}));
   const std::size_t shown = std::min(findings.size(), kFindingsShown);
-  for (std::size_t i = 0; i < shown; ++i) Say(err, "  " + findings[i]);
+  for (std::size_t i = 0; i < shown; ++i) Say(err, "  " + FindingText(findings[i], language));
   if (findings.size() > shown) Say(err, Text(language, Msg::kMoreFindings, {std::to_string(findings.size() - shown)}));
   Say(err, Text(language, Msg::kFindingsHint));
 }
@@ -242,7 +243,7 @@ std::string ParseErrorText(const CLI::ParseError& e, Language language) {
 }
 
 // A message of the job in the user's language: the product's texts and our
-// own from the catalogue, the file layer's details as they are.
+// own from the catalogue, the details as the job words them.
 std::string JobMessageText(const JobMessage& m, Language language) {
   switch (m.id) {
     case JobText::kCannotOpenFile:
@@ -260,29 +261,6 @@ std::string JobMessageText(const JobMessage& m, Language language) {
   return m.text;
 }
 
-// What the user must know about the tools of a file read the extended way.
-std::string ToolsText(const extended::ToolsNotice& notice, Language language) {
-  const std::string separator = language == Language::kJapanese ? "、" : ", ";
-  std::string list;
-  for (const extended::ToolLoad& t : notice.tools) {
-    if (!list.empty()) list += separator;
-    list += Text(language, Msg::kToolFromLine, {std::to_string(t.number), std::to_string(t.line)});
-  }
-  const std::string tool = std::to_string(notice.tool);
-  switch (notice.kind) {
-    case extended::ToolsNotice::Kind::kNone:
-      break;
-    case extended::ToolsNotice::Kind::kAllUnderOne:
-      return Text(language, Msg::kToolsAllUnderOne, {list, tool});
-    case extended::ToolsNotice::Kind::kOnlyOne:
-      return Text(language, Msg::kToolsOnlyOne, {list, tool});
-    case extended::ToolsNotice::Kind::kNotLoaded:
-      return list.empty() ? Text(language, Msg::kToolNotLoadedNoTools, {tool})
-                          : Text(language, Msg::kToolNotLoaded, {tool, list});
-  }
-  return {};
-}
-
 // One line per staged name; failures are printed even when quiet.
 bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err, Language language) {
   if (model.done && quiet) return true;
@@ -290,8 +268,8 @@ bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err, Language
   const std::string source = model.source.empty() ? std::string() : DisplayPath(model.source);
   const Msg msg = model.done ? (source.empty() ? Msg::kWithdrawn : Msg::kCopiedFrom)
                              : (source.empty() ? Msg::kCannotRemove : Msg::kCannotCopy);
-  Say(err, source.empty() ? Text(language, msg, {target, model.reason})
-                          : Text(language, msg, {target, source, model.reason}));
+  const std::string reason = Localized(language, model.reason);
+  Say(err, source.empty() ? Text(language, msg, {target, reason}) : Text(language, msg, {target, source, reason}));
   return model.done;
 }
 
@@ -348,10 +326,18 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                                                : ReportFormat::kText;
   if (!o.preview.empty()) request.previewFile = FromUtf8(o.preview);
   if (!o.quiet) request.motionCheck = MotionCheck::kList;
-  if (const std::string error = CheckDistinctFiles(request.input, request.output, request.previewFile,
-                                                   request.report != ReportFormat::kNone);
-      !error.empty()) {
-    return UsageError(err, language, error);
+  const bool reportOnStdout = request.report != ReportFormat::kNone;
+  switch (CheckDistinctFiles(request.input, request.output, request.previewFile, reportOnStdout)) {
+    case FileClash::kNone:
+      break;
+    case FileClash::kSeveralOnStandardOutput:
+      return UsageError(err, language, Text(language, Msg::kSeveralOnStandardOutput));
+    case FileClash::kOutputIsInput:
+      return UsageError(err, language, Text(language, Msg::kOutputIsInput, {DisplayPath(request.output)}));
+    case FileClash::kPreviewIsInput:
+      return UsageError(err, language, Text(language, Msg::kPreviewIsInput, {DisplayPath(request.previewFile)}));
+    case FileClash::kPreviewIsOutput:
+      return UsageError(err, language, Text(language, Msg::kPreviewIsOutput, {DisplayPath(request.previewFile)}));
   }
 
   const auto start = std::chrono::steady_clock::now();
@@ -364,15 +350,11 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  for (const MotionWarning& w : result.warnings) {
-    std::string line = Text(language, Msg::kLostMotion, {std::to_string(w.line), w.word, w.how});
-    if (w.statements > 1) line += Text(language, Msg::kStatements, {std::to_string(w.statements)});
-    Say(err, line);
-  }
+  for (const MotionWarning& w : result.warnings) Say(err, WarningText(w, language));
   PrintFindings(result.findings, request.input, err, language);
   if (result.tools.kind != extended::ToolsNotice::Kind::kNone) Say(err, ToolsText(result.tools, language));
   if (result.Converted()) WriteText(out, result.report);
-  for (const JobMessage& m : MessagesFor(result)) Say(err, JobMessageText(m, language));
+  for (const JobMessage& m : MessagesFor(result, language)) Say(err, JobMessageText(m, language));
   if (result.status == JobStatus::kStopped) return Exit(ExitStatus::kInterrupted);
   if (!result.Converted()) return Exit(ExitStatus::kConversionFailed);
 

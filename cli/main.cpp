@@ -18,14 +18,15 @@ int wmain(int argc, wchar_t** argv) {
     if (n > 1) WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, s.data(), n, nullptr, nullptr);
     args.push_back(std::move(s));
   }
-  return kelvo::cli::FinishStandardStreams(
-      kelvo::cli::RunConvert(args, stdout, stderr, kelvo::cli::UserLanguage()), stdout, stderr);
+  const kelvo::cli::Language language = kelvo::cli::UserLanguage();
+  return kelvo::cli::FinishStandardStreams(kelvo::cli::RunConvert(args, stdout, stderr, language), stdout, stderr,
+                                           language);
 }
 #else
 int main(int argc, char** argv) {
+  const kelvo::cli::Language language = kelvo::cli::UserLanguage();
   return kelvo::cli::FinishStandardStreams(
-      kelvo::cli::RunConvert(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr,
-                             kelvo::cli::UserLanguage()),
-      stdout, stderr);
+      kelvo::cli::RunConvert(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr, language), stdout,
+      stderr, language);
 }
 #endif

@@ -133,10 +133,17 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) no
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& target, std::uint64_t tag, std::size_t maxName);
 
 // The files one run reads and writes must differ, or the run would destroy
-// its own input or overwrite one output with another: the usage error, or
-// "". Empty paths are not given; "-" is standard output, which only one of
-// the outputs (the report included) may take.
-std::string CheckDistinctFiles(const std::filesystem::path& input, const std::filesystem::path& output,
-                               const std::filesystem::path& preview, bool reportOnStandardOutput = false);
+// its own input or overwrite one output with another. Empty paths are not
+// given; "-" is standard output, which only one of the outputs (the report
+// included) may take.
+enum class FileClash {
+  kNone,
+  kSeveralOnStandardOutput,
+  kOutputIsInput,    // names the output
+  kPreviewIsInput,   // names the preview
+  kPreviewIsOutput,  // names the preview
+};
+FileClash CheckDistinctFiles(const std::filesystem::path& input, const std::filesystem::path& output,
+                             const std::filesystem::path& preview, bool reportOnStandardOutput = false);
 
 }  // namespace kelvo

@@ -88,21 +88,21 @@ bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
-std::string CheckDistinctFiles(const std::filesystem::path& input, const std::filesystem::path& output,
-                               const std::filesystem::path& preview, bool reportOnStandardOutput) {
+FileClash CheckDistinctFiles(const std::filesystem::path& input, const std::filesystem::path& output,
+                             const std::filesystem::path& preview, bool reportOnStandardOutput) {
   const bool outputToStdout = IsStandardOutput(output), previewToStdout = IsStandardOutput(preview);
   if (outputToStdout + previewToStdout + reportOnStandardOutput > 1) {
-    return "only one of the path file, the preview and the report can go to standard output (-)";
+    return FileClash::kSeveralOnStandardOutput;
   }
   const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
     // Devices and FIFOs may well take several outputs: `-o /dev/null --preview /dev/null`.
     return !a.empty() && !b.empty() && !IsStandardOutput(a) && !IsStandardOutput(b) && !IsDeviceOrPipe(a) &&
            !IsDeviceOrPipe(b) && SameName(a, b);
   };
-  if (same(input, output)) return "the output " + DisplayPath(output) + " is the input file itself";
-  if (same(input, preview)) return "the preview " + DisplayPath(preview) + " is the input file itself";
-  if (same(output, preview)) return "the preview " + DisplayPath(preview) + " is the output file itself";
-  return {};
+  if (same(input, output)) return FileClash::kOutputIsInput;
+  if (same(input, preview)) return FileClash::kPreviewIsInput;
+  if (same(output, preview)) return FileClash::kPreviewIsOutput;
+  return FileClash::kNone;
 }
 
 }  // namespace kelvo

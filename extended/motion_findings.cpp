@@ -21,26 +21,27 @@ bool ChangesMotion(const PassedOverEntry& e) {
          std::find(kPlacingWords.begin(), kPlacingWords.end(), e.word) != kPlacingWords.end();
 }
 
-std::string Describe(const PassedOverEntry& e) {
+}  // namespace
+
+std::vector<MotionFinding> MotionFindings(const DefaultReading& reading) {
+  std::vector<MotionFinding> findings;
+  if (reading.ipmLine != 0) findings.push_back({MotionFinding::Kind::kInchFeed, reading.ipmLine, {}});
+  for (const PassedOverEntry& e : reading.passedOver.entries()) {
+    if (ChangesMotion(e)) findings.push_back({MotionFinding::Kind::kStatements, 0, e});
+  }
+  return findings;
+}
+
+std::string FindingText(const MotionFinding& f) {
+  if (f.kind == MotionFinding::Kind::kInchFeed) {
+    return "FEDRAT/IPM on line " + std::to_string(f.line) + ", but lengths read as millimetres (no UNITS/INCH)";
+  }
+  const PassedOverEntry& e = f.statements;
   std::string line = e.word + " " + e.how + ": " + std::to_string(e.count) +
                      (e.count == 1 ? " statement, line " : " statements, lines ");
   for (std::size_t i = 0; i < e.lines.size(); ++i) line += (i == 0 ? "" : ", ") + std::to_string(e.lines[i]);
   if (e.count > e.lines.size()) line += ", ...";
   return line;
-}
-
-}  // namespace
-
-std::vector<std::string> MotionFindings(const DefaultReading& reading) {
-  std::vector<std::string> findings;
-  if (reading.ipmLine != 0) {
-    findings.push_back("FEDRAT/IPM on line " + std::to_string(reading.ipmLine) +
-                       ", but lengths read as millimetres (no UNITS/INCH)");
-  }
-  for (const PassedOverEntry& e : reading.passedOver.entries()) {
-    if (ChangesMotion(e)) findings.push_back(Describe(e));
-  }
-  return findings;
 }
 
 }  // namespace kelvo::extended

@@ -8,14 +8,32 @@
 //   CIRCLE passed over: 12 statements, lines 5, 9, 14, 20, 31, ...
 //   FEDRAT/IPM on line 3, but lengths read as millimetres (no UNITS/INCH)
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "extended/default_scan.h"
+#include "extended/passed_over.h"
 
 namespace kelvo::extended {
 
-// One line per finding, in the order of their first appearance.
-std::vector<std::string> MotionFindings(const DefaultReading& reading);
+// One finding, as data: each front end words it in its user's language.
+struct MotionFinding {
+  enum class Kind {
+    kInchFeed,    // a FEDRAT says IPM on `line`, but lengths are read as millimetres
+    kStatements,  // statements of `statements.word` that the reading took as `statements.how`
+  };
+  Kind kind = Kind::kStatements;
+  std::size_t line = 0;        // kInchFeed
+  PassedOverEntry statements;  // kStatements: how many, and the first lines
+
+  bool operator==(const MotionFinding&) const = default;
+};
+
+// In the order of their first appearance.
+std::vector<MotionFinding> MotionFindings(const DefaultReading& reading);
+
+// A finding in English, one line (the examples above).
+std::string FindingText(const MotionFinding& finding);
 
 }  // namespace kelvo::extended

@@ -25,6 +25,8 @@ struct PassedOverEntry {
   std::string how;  // "passed over", "not read: 4 values", ...
   std::size_t count = 0;
   std::vector<std::size_t> lines;  // the first kFirstLines lines, from 1
+
+  bool operator==(const PassedOverEntry&) const = default;
 };
 
 class PassedOverLog {

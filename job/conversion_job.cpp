@@ -180,7 +180,7 @@ JobResult Run(const JobRequest& request) {
   }  // closed before the output is touched: it may be the output itself
   if (request.progress && request.progress->StopRequested()) return Failure(JobStatus::kStopped, {}, request.output);
 
-  std::vector<std::string> findings;
+  std::vector<extended::MotionFinding> findings;
   if (readings.standard && request.motionCheck != MotionCheck::kOff) {
     findings = extended::MotionFindings(*readings.standard);
     if (request.motionCheck == MotionCheck::kAsk && !findings.empty()) {

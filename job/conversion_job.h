@@ -20,6 +20,7 @@
 
 #include "conversion/progress.h"
 #include "extended/extended_reader.h"
+#include "extended/motion_findings.h"
 
 namespace kelvo {
 
@@ -75,7 +76,7 @@ struct ConversionSummary {
 struct MotionWarning {
   std::size_t line = 0;    // the first such statement's line
   std::string word;        // its statement word ("CIRCLE")
-  std::string how;         // what became of it ("not used: no GOTO after it"), in English
+  std::string how;         // what became of it ("not used: no GOTO after it"), in English (Localized)
   std::size_t statements = 1;  // how many statements like it
 };
 
@@ -90,11 +91,12 @@ struct JobResult {
   std::string report;               // text or JSON, when asked for and converted
   std::string preview;              // SVG, when asked for and converted
   // Statements with motion that the extended reading could not follow
-  // (WarningText in job/messages.h says them in English).
+  // (WarningText in job/messages.h words them).
   std::vector<MotionWarning> warnings;
   // What the standard reading passes over or misreads that changes the
-  // motion, one line each, when a MotionCheck asked for it.
-  std::vector<std::string> findings;
+  // motion, when a MotionCheck asked for it (FindingText in job/messages.h
+  // words them).
+  std::vector<extended::MotionFinding> findings;
   // The extended reading: several tools, or the one asked for never loaded.
   extended::ToolsNotice tools;
 

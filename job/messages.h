@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "job/conversion_job.h"
+#include "job/language.h"
 
 namespace kelvo {
 
@@ -34,13 +35,13 @@ struct JobMessage {
   // A detail names the file and the system's reason in plain words, for
   // people reading a terminal; a message is one of the product's texts above.
   bool detail = false;
-  std::string text;  // in English for a detail (the file layer's words), the product's text otherwise
+  std::string text;  // a detail in the language asked for (the system's reason as the system gives it), the product's text otherwise
   JobText id = JobText::kFileFailure;
   std::string subject;  // what a localized detail names (see JobText)
 };
 
 // In the order they are shown; none when the job converted and saved all it was asked to.
-// Paths are shown safely (DisplayPath); reasons are the system's words.
+// Details in `language`; paths are shown safely (DisplayPath); reasons are the system's words.
 //   cannot open the input:   detail "<input>: <reason>", kMsgCannotOpenFile, kMsgPathGenerationFailed
 //   read failed:             detail "<input>: read failed: <reason>", kMsgPathGenerationFailed
 //   cannot write the output: detail "<output>: <reason>", kMsgPathGenerationFailed
@@ -48,10 +49,18 @@ struct JobMessage {
 //   stopped:                 detail "stopped: <output> left as it was"
 //   preview not written:     detail "cannot write the preview: <preview>: <reason>"
 //   motion findings:         none: the front end asks the user about result.findings
-std::vector<JobMessage> MessagesFor(const JobResult& result);
+std::vector<JobMessage> MessagesFor(const JobResult& result, Language language = Language::kEnglish);
 
-// A warning of the extended reading in English: "line 5: CIRCLE not used: no
-// GOTO after it (2 statements)".
-std::string WarningText(const MotionWarning& warning);
+// A warning of the extended reading: "line 5: CIRCLE not used: no GOTO after
+// it (2 statements)", "5 行目: CIRCLE 不使用: 後に GOTO がない (2 文)".
+std::string WarningText(const MotionWarning& warning, Language language = Language::kEnglish);
+
+// A finding of the motion check, one line: "CIRCLE passed over: 2
+// statements, lines 5, 9", "CIRCLE 読み飛ばし: 2 文、5、9 行目".
+std::string FindingText(const extended::MotionFinding& finding, Language language);
+
+// What the user must know about the tools of a file read the extended way
+// (several tools, or the one asked for never loaded); empty when nothing.
+std::string ToolsText(const extended::ToolsNotice& notice, Language language);
 
 }  // namespace kelvo

@@ -13,7 +13,7 @@
 namespace kelvo::cli {
 namespace {
 
-constexpr Msg kLastMsg = Msg::kMaxPointsNeedsExtended;
+constexpr Msg kLastMsg = Msg::kWriteFailed;
 
 std::set<std::string> Placeholders(const std::string& text) {
   std::set<std::string> found;

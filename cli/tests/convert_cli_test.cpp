@@ -1,4 +1,5 @@
 #include "cli/convert_cli.h"
+#include "cli/standard_streams.h"
 #include "cli_run.h"
 
 #include <cstdio>
@@ -192,6 +193,85 @@ TEST(ConvertCli, UsageErrorsInJapanese) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, std::string("kelvo-convert: ") + c.message + "\n使い方は 'kelvo-convert --help' で表示します。\n");
   }
+}
+
+// What kelvo-convert says beyond the product's messages, each case in
+// English and in Japanese: the files of a run that clash, the motion check's
+// findings, the extended reading's warnings and tools, staging and the file
+// layer's reasons, the last line when stdout could not be written. The
+// system's own reason stays in the system's words.
+TEST(ConvertCli, EveryMessageInTheUsersLanguage) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "job.apt",
+                   "LOADTL/7\nGOTO/1,0,0\nCIRCLE/0,0,0,0,0,1,1\nGOTO/0,1,0\nGOTO/P1\nFEDRAT/IPM,20\nLOADTL/8\n"
+                   "GOTO/1,1,1\nCIRCLE/0,0,0,0,0,1\n");
+  const std::string apt = U8(dir / "job.apt"), path = U8(dir / "job.path"), missing = U8(dir / "missing.stl");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::vector<std::string> english, japanese;  // parts of stderr
+  } cases[] = {
+      {"output is the input", {apt, "-o", apt}, 2,
+       {"kelvo-convert: the output " + apt + " is the input file itself\nTry"},
+       {"kelvo-convert: 出力 " + apt + " は入力ファイルそのものです\n使い方は"}},
+      {"preview is the output", {apt, "-o", path, "--preview", path}, 2,
+       {"kelvo-convert: the preview " + path + " is the output file itself\n"},
+       {"kelvo-convert: プレビュー " + path + " は出力ファイルそのものです\n"}},
+      {"two outputs on standard output", {apt, "-o", "-", "--report"}, 2,
+       {"kelvo-convert: only one of the path file, the preview and the report can go to standard output (-)\n"},
+       {"kelvo-convert: 標準出力 (-) に出せるのは、パスファイル、プレビュー、レポートのうち 1 つだけです\n"}},
+      {"motion findings", {apt, "-o", path}, 0,
+       {"\nkelvo-convert:   FEDRAT/IPM on line 6, but lengths read as millimetres (no UNITS/INCH)\n",
+        "\nkelvo-convert:   CIRCLE passed over: 2 statements, lines 3, 9\n",
+        "\nkelvo-convert:   GOTO names a point: read as 0,0,0: 1 statement, line 5\n",
+        "\nkelvo-convert:   LOADTL another tool: the path holds one: 1 statement, line 7\n"},
+       {"\nkelvo-convert:   6 行目の FEDRAT/IPM はインチですが、長さはミリメートルとして読まれます (UNITS/INCH がありません)\n",
+        "\nkelvo-convert:   CIRCLE 読み飛ばし: 2 文、3、9 行目\n",
+        "\nkelvo-convert:   GOTO 点の名前を指定: 0,0,0 として読み取り: 1 文、5 行目\n",
+        "\nkelvo-convert:   LOADTL 別の工具: パスが持てる工具は 1 つ: 1 文、7 行目\n"}},
+      {"extended reading", {apt, "-o", path, "--dialect", "extended"}, 0,
+       {"kelvo-convert: line 5: GOTO not read: names a point instead of giving numbers\n",
+        "kelvo-convert: line 9: CIRCLE not used: no GOTO after it\n",
+        "kelvo-convert: several tools: 7 from line 1, 8 from line 7;"},
+       {"kelvo-convert: 5 行目: GOTO 読み取れず: 数値ではなく点の名前を指定\n",
+        "kelvo-convert: 9 行目: CIRCLE 不使用: 後に GOTO がない\n",
+        "kelvo-convert: 複数の工具: 7 (1 行目)、8 (7 行目)。"}},
+      {"tool not loaded", {apt, "-o", path, "--dialect", "extended", "--only-tool", "9"}, 0,
+       {"kelvo-convert: tool 9 is not loaded in this file (tools: 7 from line 1, 8 from line 7): no motion converted\n"},
+       {"kelvo-convert: 工具 9 はこのファイルで読み込まれていません (工具: 7 (1 行目)、8 (7 行目))。動作は変換しません\n"}},
+      {"model not staged", {apt, "-q", "--stage", "--import-folder", U8(dir.path()), "--part", missing}, 3,
+       {": cannot copy " + missing + " there: " + missing + ": "},
+       {": " + missing + " をコピーできません: " + missing + ": "}},
+#ifndef _WIN32
+      {"read failed", {"/proc/self/mem", "-o", path}, 1,
+       {"kelvo-convert: /proc/self/mem: read failed: "},
+       {"kelvo-convert: /proc/self/mem: 読み込みに失敗しました: "}},
+#endif
+  };
+  for (const auto& c : cases) {
+    for (const Language language : {Language::kEnglish, Language::kJapanese}) {
+      SCOPED_TRACE(testing::Message() << c.name << (language == Language::kJapanese ? ", Japanese" : ", English"));
+      const Outcome r = RunCliIn(language, c.args);
+      EXPECT_EQ(r.code, c.code);
+      for (const std::string& part : language == Language::kJapanese ? c.japanese : c.english) {
+        EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
+      }
+    }
+  }
+#ifndef _WIN32
+  const std::string noSpace = SystemReason(std::make_error_code(std::errc::no_space_on_device));
+  for (const Language language : {Language::kEnglish, Language::kJapanese}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::FILE* err = std::tmpfile();
+    std::fputs("report", full);
+    EXPECT_EQ(FinishStandardStreams(0, full, err, language), 1);
+    std::fclose(full);
+    EXPECT_EQ(Drain(err), (language == Language::kJapanese ? "kelvo-convert: 標準出力: "
+                                                            : "kelvo-convert: standard output: ") + noSpace + "\n");
+  }
+#endif
 }
 
 TEST(ConvertCli, UsageErrors) {

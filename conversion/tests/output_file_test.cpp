@@ -122,32 +122,27 @@ TEST(OutputFile, DistinctFilesPerRun) {
     const char* name;
     fs::path input, output, preview;
     bool report;
-    const char* error;  // "" when fine
+    FileClash clash;
   } cases[] = {
-      {"all different", in, out, pv, false, ""},
-      {"output is the input", in, in, pv, false, "is the input file itself"},
-      {"output is the input by another name", in, dir / "." / "in.apt", {}, false, "is the input file itself"},
-      {"preview is the input", in, out, in, false, "is the input file itself"},
-      {"preview is the output, neither there yet", in, out, out, false, "is the output file itself"},
+      {"all different", in, out, pv, false, FileClash::kNone},
+      {"output is the input", in, in, pv, false, FileClash::kOutputIsInput},
+      {"output is the input by another name", in, dir / "." / "in.apt", {}, false, FileClash::kOutputIsInput},
+      {"preview is the input", in, out, in, false, FileClash::kPreviewIsInput},
+      {"preview is the output, neither there yet", in, out, out, false, FileClash::kPreviewIsOutput},
       {"preview is the output by another name", in, dir / "earlier.path", dir / "." / "earlier.path", false,
-       "is the output file itself"},
-      {"two outputs on standard output", in, "-", "-", false, "standard output"},
-      {"path file and report on standard output", in, "-", {}, true, "standard output"},
-      {"path file on standard output, report too", in, "-", pv, false, ""},
+       FileClash::kPreviewIsOutput},
+      {"two outputs on standard output", in, "-", "-", false, FileClash::kSeveralOnStandardOutput},
+      {"path file and report on standard output", in, "-", {}, true, FileClash::kSeveralOnStandardOutput},
+      {"path file on standard output, report too", in, "-", pv, false, FileClash::kNone},
 #ifdef _WIN32
-      {"both discarded", in, "NUL", "NUL", false, ""},
+      {"both discarded", in, "NUL", "NUL", false, FileClash::kNone},
 #else
-      {"both discarded", in, "/dev/null", "/dev/null", false, ""},
+      {"both discarded", in, "/dev/null", "/dev/null", false, FileClash::kNone},
 #endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string error = CheckDistinctFiles(c.input, c.output, c.preview, c.report);
-    if (*c.error == '\0') {
-      EXPECT_EQ(error, "");
-    } else {
-      EXPECT_NE(error.find(c.error), std::string::npos) << error;
-    }
+    EXPECT_EQ(CheckDistinctFiles(c.input, c.output, c.preview, c.report), c.clash);
   }
 }
 

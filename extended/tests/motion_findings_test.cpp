@@ -33,7 +33,9 @@ TEST(MotionFindings, NameWhatChangesTheMotionAndNothingElse) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(MotionFindings(ReadAsDefault(c.text)), c.findings);
+    std::vector<std::string> findings;
+    for (const MotionFinding& f : MotionFindings(ReadAsDefault(c.text))) findings.push_back(FindingText(f));
+    EXPECT_EQ(findings, c.findings);
   }
 }
 

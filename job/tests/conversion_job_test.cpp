@@ -117,7 +117,8 @@ TEST_F(ConversionJob, MotionCheckAsksBeforeWritingOrListsAfter) {
     request.motionCheck = MotionCheck::kList;
     if (text == arcs) {
       EXPECT_EQ(asked.status, JobStatus::kMotionFindings);
-      EXPECT_THAT(asked.findings, ElementsAre("CIRCLE passed over: 1 statement, line 3"));
+      ASSERT_EQ(asked.findings.size(), 1u);
+      EXPECT_EQ(FindingText(asked.findings[0]), "CIRCLE passed over: 1 statement, line 3");
       EXPECT_THAT(MessagesFor(asked), IsEmpty());
       EXPECT_EQ(test::ReadBytes(out), kEarlier);
       const JobResult listed = RunConversionJob(request);

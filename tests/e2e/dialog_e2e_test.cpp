@@ -200,7 +200,7 @@ TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
 
     const MessageBoxView box = NextMessage(kelvo);
     EXPECT_EQ(box.caption, L"Kelvo");
-    EXPECT_NE(box.text.find(L"CIRCLE passed over: 1 statement, line 4"), std::wstring::npos) << box.text;
+    EXPECT_NE(box.text.find(L"\nCIRCLE 読み飛ばし: 1 文、4 行目\n"), std::wstring::npos) << box.text;
     EXPECT_EQ(box.text.find(L"PARTNO"), std::wstring::npos) << "PARTNO moves nothing";
     EXPECT_EQ(box.text.find(L"COOLNT"), std::wstring::npos) << "COOLNT moves nothing";
     EXPECT_EQ(box.buttons.size(), 3u);

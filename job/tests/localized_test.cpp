@@ -1,0 +1,83 @@
+// The core's English wordings, as Japanese users read them.
+#include "job/localized.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "conversion/file_io.h"
+#include "extended/default_scan.h"
+#include "extended/extended_reader.h"
+#include "test_files.h"
+
+namespace kelvo {
+namespace {
+
+TEST(Localized, JapaneseWordingsOfTheCore) {
+  const struct {
+    const char* english;
+    const char* japanese;
+  } cases[] = {
+      {"passed over", "読み飛ばし"},
+      {"not used: no GOTO after it", "不使用: 後に GOTO がない"},
+      {"names a point: read as 0,0,0", "点の名前を指定: 0,0,0 として読み取り"},
+      {"read as GOTO", "GOTO として読み取り"},
+      // A wording inside another one is translated in turn.
+      {"not read: unknown form MILL", "読み取れず: 不明な形式 MILL"},
+      {"not followed: CIRCLE with 4 values", "たどらず: 値が 4 個の CIRCLE"},
+      // A count is a number only: this one is a wording of its own.
+      {"not read: 4 values", "読み取れず: 値が 4 個"},
+      {"not read: neither 1 nor 3 values", "読み取れず: 値が 1 個でも 3 個でもない"},
+      // "PATH: reason": the path stays, even with ": " in it; the system's words stay.
+      {"/jobs/a: b.apt: read failed: Input/output error", "/jobs/a: b.apt: 読み込みに失敗しました: Input/output error"},
+      {"C:\\jobs\\a.path: is a folder", "C:\\jobs\\a.path: フォルダーです"},
+      {"/jobs/a.apt: No such file or directory", "/jobs/a.apt: No such file or directory"},
+      {"stopped: /jobs/vantrel.path left as it was", "中止しました: /jobs/vantrel.path は元のままです"},
+      // What the table does not know stays as it is.
+      {"not read", "not read"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.english);
+    EXPECT_EQ(Localized(Language::kJapanese, c.english), c.japanese);
+    EXPECT_EQ(Localized(Language::kEnglish, c.english), c.english);
+  }
+}
+
+// Every wording the readers give for a statement has its Japanese: a new
+// wording without one fails here, on our own fixture of faults and on the
+// real samples.
+TEST(Localized, EveryWordingOfTheReadersHasJapanese) {
+  std::string texts[] = {
+      "PARTNO/FAULTS\nLOADTL/1\nGOTO/1,0,0\nCIRCLE/0,0,0,0,0,1,1\nGOTO/P1\nPPRINT/NEXT GOTO/1,2,3\nLOADTL/2\n"
+      "MSYS/0,0,0,1,0,0,0,1,0\nGOTO/1,2,$\n3\nCYCLE/MILL,5\nGOTO/4,5,6\nCYCLE/OFF\nGOTO/1,2\nNURBS/1\n"
+      "GODLTA/1,2\nFEDRAT/\nLOADTL/\nUNITS/FOO\nCYCLE/DRILL\nCYCLE/DRILL,DEPTH\nGOTO/1e999,0,0\n"
+      "INDIRV/0,0,0\nFROM/1,2\nSPINDL/SFM,200\nCIRCLE/0,0,0,0,0,1\n"};
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(test::CorpusDir(), error)) {
+    if (entry.path().filename() != "README.md") files.push_back(entry.path());
+  }
+  std::set<std::string> hows;
+  const auto collect = [&hows](const extended::PassedOverLog& log) {
+    for (const extended::PassedOverEntry& e : log.entries()) hows.insert(e.how);
+  };
+  std::vector<std::string> all(std::begin(texts), std::end(texts));
+  for (const auto& f : files) all.push_back(test::ReadBytes(f));
+  for (const std::string& text : all) {
+    collect(extended::ReadAsDefault(text).passedOver);
+    collect(extended::ReadExtendedApt(text).passedOver);
+  }
+  EXPECT_GE(hows.size(), 12u) << "the fixture no longer shows the readers' wordings";
+  const std::regex englishWord("[a-z]{3,}");
+  for (const std::string& how : hows) {
+    const std::string japanese = Localized(Language::kJapanese, how);
+    EXPECT_FALSE(std::regex_search(japanese, englishWord)) << how << " -> " << japanese;
+  }
+}
+
+}  // namespace
+}  // namespace kelvo
