@@ -100,8 +100,8 @@ ConversionReport MakeReport(const DefaultReading& reading, std::string file) {
 
 ConversionReport MakeReport(const ExtendedReading& reading, std::string file) {
   ConversionReport r = CommonReport(reading, std::move(file), "extended");
-  r.arcs = reading.arcs.size();
-  for (const ArcRecord& arc : reading.arcs) r.arcPoints += arc.end - arc.first;
+  r.arcs = reading.arcStatements;
+  r.arcPoints = reading.arcPoints;
   r.splines = reading.splines;
   r.splinePoints = reading.splinePoints;
   r.cycles = reading.cycles;
