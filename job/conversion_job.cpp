@@ -23,6 +23,9 @@
 namespace kelvo {
 namespace {
 
+// The motion check's share of a checked run's progress bar (its first pass).
+constexpr double kCheckShare = 0.3;
+
 std::string Utf8(const std::filesystem::path& p) {
   const std::u8string s = p.u8string();
   return std::string(s.begin(), s.end());
@@ -69,26 +72,77 @@ struct Readings {
   }
 };
 
+// Two passes over one file on one progress bar, so that it runs to the end
+// once: the first pass takes the first `firstShare` of it, the second the
+// rest.
+class TwoPassProgress final : public ConversionProgress {
+ public:
+  TwoPassProgress(ConversionProgress& to, double firstShare) : to_(to), firstShare_(firstShare) {}
+
+  void StartSecondPass() { second_ = true; }
+
+  void Advance(std::uint64_t done, std::uint64_t total) override {
+    if (total == 0) {  // no share to give: only the second pass counts bytes
+      if (second_) to_.Advance(done, 0);
+      return;
+    }
+    const double part = static_cast<double>(std::min(done, total)) / static_cast<double>(total);
+    const auto split = static_cast<std::uint64_t>(static_cast<double>(total) * firstShare_);
+    const auto shown = second_ ? split + static_cast<std::uint64_t>(part * static_cast<double>(total - split))
+                               : static_cast<std::uint64_t>(part * static_cast<double>(split));
+    to_.Advance(std::min(shown, total), total);
+  }
+  bool StopRequested() override { return to_.StopRequested(); }
+
+ private:
+  ConversionProgress& to_;
+  double firstShare_;
+  bool second_ = false;
+};
+
 // The standard reading straight into the path file, holding a few blocks at
-// a time: a first pass over the input for the header's values, a second that
-// writes header and points.
+// a time: a first pass over the input for the header's values (and, with the
+// motion check, for what the reading would pass over or misread), a second
+// that writes header and points.
 JobResult Stream(const JobRequest& request, unsigned threads, const std::optional<LeadByteTable>& doubleByte) {
+  // The check's pass costs about a third of the conversion; the header's
+  // alone next to nothing.
+  const bool checkMotion = request.motionCheck != MotionCheck::kOff;
+  std::optional<TwoPassProgress> passes;
+  if (request.progress) passes.emplace(*request.progress, checkMotion ? kCheckShare : 0.0);
+  ConversionProgress* const progress = passes ? &*passes : nullptr;
   std::error_code error;
   ToolpathOperation header;
   StartOperation(header);
   std::uint64_t total = 0;
+  std::vector<std::string> findings;
   {
     InputFile file;
     if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
     const auto size = std::filesystem::file_size(request.input, error);
     if (!error) total = size;
     TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
-    if (!ScanHeaderValues(reader, header, request.progress)) return Failure(JobStatus::kStopped, {}, request.output);
+    if (checkMotion) {
+      if (progress) reader.ReportTo(progress, total);
+      const extended::DefaultReading scan = extended::ScanAsDefault(reader);
+      if (scan.stopped) return Failure(JobStatus::kStopped, {}, request.output);
+      header.ToolNumber = scan.op.ToolNumber;
+      header.SpindleSpeed = scan.op.SpindleSpeed;
+      findings = extended::MotionFindings(scan);
+      if (request.motionCheck == MotionCheck::kAsk && !findings.empty()) {
+        JobResult asking = Failure(JobStatus::kMotionFindings, {}, request.input);
+        asking.findings = std::move(findings);
+        return asking;
+      }
+    } else if (!ScanHeaderValues(reader, header, progress)) {
+      return Failure(JobStatus::kStopped, {}, request.output);
+    }
   }
+  if (passes) passes->StartSecondPass();
   InputFile file;
   if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
   TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
-  if (request.progress) reader.ReportTo(request.progress, total);
+  if (progress) reader.ReportTo(progress, total);
   auto writeFailed = [&request](std::string text) {
     JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
     failed.errorText = std::move(text);
@@ -116,8 +170,8 @@ JobResult Stream(const JobRequest& request, unsigned threads, const std::optiona
     return writeFailed(e.text);  // output's destructor drops what was written
   }
   file.Close();  // before the output is replaced: it may be the input itself
-  if (request.progress && !reader.stopped()) request.progress->Advance(reader.bytesRead(), total);
-  if (reader.stopped() || (request.progress && request.progress->StopRequested())) {
+  if (progress && !reader.stopped()) progress->Advance(reader.bytesRead(), total);
+  if (reader.stopped() || (progress && progress->StopRequested())) {
     return Failure(JobStatus::kStopped, {}, request.output);
   }
   // The header no longer holds if the input changed between the passes.
@@ -127,6 +181,7 @@ JobResult Stream(const JobRequest& request, unsigned threads, const std::optiona
   if (!output.Commit()) return writeFailed(output.Error());
   JobResult result;
   result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
+  result.findings = std::move(findings);
   return result;
 }
 
@@ -139,10 +194,9 @@ JobResult Run(const JobRequest& request) {
   }
   // A pipe can be read only once, and an input that is the output itself must
   // be closed before the output is opened (Windows shares neither): both go
-  // the way that holds the toolpath. The motion check reads the statements of
-  // the whole text, so it goes that way too.
+  // the way that holds the toolpath.
   if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone && !request.preview &&
-      request.previewFile.empty() && request.motionCheck == MotionCheck::kOff &&
+      request.previewFile.empty() &&
       std::filesystem::is_regular_file(request.input, error) && !SameFile(request.input, request.output)) {
     return Stream(request, threads, AnsiCodePageLeadBytes());
   }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/file_io.h"
@@ -231,15 +232,20 @@ std::string ManyPoints(int count) {
   return text;
 }
 
+// With the motion check the file is read twice; the bar still only moves
+// forward, to the end once.
 TEST_F(ConversionJob, ProgressReachesTheWholeFile) {
   test::WriteBytes(apt, ManyPoints(200000));  // several blocks
-  for (const ReportFormat report : {ReportFormat::kNone, ReportFormat::kJson}) {
+  for (const auto& [report, check] : {std::pair{ReportFormat::kNone, MotionCheck::kOff},
+                                      std::pair{ReportFormat::kNone, MotionCheck::kList},
+                                      std::pair{ReportFormat::kJson, MotionCheck::kOff}}) {
     StoppingProgress progress(UINT64_MAX);
     JobRequest request;
     request.input = apt;
     request.output = out;
     request.progress = &progress;
     request.report = report;
+    request.motionCheck = check;
     ASSERT_EQ(RunConversionJob(request).status, JobStatus::kConverted);
     EXPECT_GT(progress.advances_, 2);
     EXPECT_EQ(progress.last_, std::filesystem::file_size(apt));
@@ -250,7 +256,9 @@ TEST_F(ConversionJob, ProgressReachesTheWholeFile) {
 TEST_F(ConversionJob, StopLeavesTheEarlierPathFile) {
   test::WriteBytes(apt, ManyPoints(200000));
   test::WriteBytes(out, kEarlier);
-  for (const Reading reading : {Reading::kStandard, Reading::kExtended}) {
+  for (const auto& [reading, check] : {std::pair{Reading::kStandard, MotionCheck::kOff},
+                                       std::pair{Reading::kStandard, MotionCheck::kAsk},
+                                       std::pair{Reading::kExtended, MotionCheck::kOff}}) {
     for (const unsigned threads : {1u, 4u}) {
       StoppingProgress progress(1);  // after the first block
       JobRequest request;
@@ -259,6 +267,7 @@ TEST_F(ConversionJob, StopLeavesTheEarlierPathFile) {
       request.reading = reading;
       request.threads = threads;
       request.progress = &progress;
+      request.motionCheck = check;
       const JobResult r = RunConversionJob(request);
       EXPECT_EQ(r.status, JobStatus::kStopped);
       EXPECT_FALSE(r.Converted());
