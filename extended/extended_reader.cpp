@@ -648,6 +648,19 @@ ExtendedReading ReadExtendedApt(std::string_view text, const ExtendedOptions& op
   return reader.Finish();
 }
 
+ExtendedPrelude ReadExtendedPrelude(TextReader& reader) {
+  ExtendedPrelude prelude;
+  ForEachStatement(reader, LineEnds::kAnyCr, [&prelude](const Statement& s) { prelude.Take(s); });
+  return prelude;
+}
+
+ExtendedReading ReadExtendedApt(TextReader& reader, const ExtendedPrelude& prelude, const ExtendedOptions& options,
+                                PointSink sink) {
+  ExtendedReader extended(prelude, options, std::move(sink));
+  ForEachStatement(reader, LineEnds::kAnyCr, [&extended](const Statement& s) { extended.Process(s); });
+  return extended.Finish();
+}
+
 ToolsNotice ToolsNoticeOf(const ExtendedReading& reading, const ExtendedOptions& options) {
   bool several = false, asked = false;
   for (const ToolLoad& t : reading.tools) {

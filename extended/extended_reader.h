@@ -44,6 +44,10 @@
 #include "extended/passed_over.h"
 #include "extended/vec3.h"
 
+namespace kelvo {
+class TextReader;
+}
+
 namespace kelvo::extended {
 
 // Points that arcs and splines may add to one file: a typo in a radius or a
@@ -150,5 +154,12 @@ class ExtendedReader {
 
 // The whole text at once, the points held.
 ExtendedReading ReadExtendedApt(std::string_view text, const ExtendedOptions& options = {});
+
+// A file block by block, in two passes (the file read twice): the prelude,
+// then the reading, handing each point to `sink`. Ends early when a reader's progress asks to stop. Throws FileError
+// on a read failure.
+ExtendedPrelude ReadExtendedPrelude(TextReader& reader);
+ExtendedReading ReadExtendedApt(TextReader& reader, const ExtendedPrelude& prelude, const ExtendedOptions& options,
+                                PointSink sink);
 
 }  // namespace kelvo::extended

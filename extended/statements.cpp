@@ -5,6 +5,7 @@
 
 #include "conversion/number_text.h"
 #include "conversion/text_fields.h"
+#include "conversion/text_reader.h"
 
 namespace kelvo::extended {
 namespace {
@@ -150,6 +151,24 @@ bool IsWord(std::string_view arg, std::string_view upperWord) {
     if (Upper(arg[i]) != upperWord[i]) return false;
   }
   return true;
+}
+
+void ForEachStatement(TextReader& reader, LineEnds ends, const std::function<void(const Statement&)>& f) {
+  StatementSplitter splitter;
+  Statement statement;
+  const auto add = [&](std::string_view line) {
+    if (splitter.Add(line, statement)) f(statement);
+  };
+  LineBuffer block;
+  while (reader.ReadBlockInto(block, TextReader::kChunk)) {
+    ForEachLine(block.text(), [&](std::string_view line) {
+      if (ends == LineEnds::kTextMode) return add(line);
+      // A lone CR ends a line too (a CR before the LF is gone already).
+      for (std::size_t cr; (cr = line.find('\r')) != std::string_view::npos; line.remove_prefix(cr + 1)) add(line.substr(0, cr));
+      add(line);
+    });
+  }
+  if (splitter.End(statement)) f(statement);
 }
 
 }  // namespace kelvo::extended

@@ -14,10 +14,15 @@
 // before the first statement is no part of it.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace kelvo {
+class TextReader;
+}
 
 namespace kelvo::extended {
 
@@ -63,6 +68,12 @@ class StatementSplitter {
   bool inStatement_ = false, inComment_ = false;
   bool commentContinues_ = false;  // the last line's comment ended in "$"
 };
+
+// Every statement and comment of a file, block by block, to f: the same as a
+// StatementReader over its whole text, holding only the statement at hand.
+// Ends early when the reader's progress asks to stop (reader.stopped()).
+// Throws FileError on a read failure.
+void ForEachStatement(TextReader& reader, LineEnds ends, const std::function<void(const Statement&)>& f);
 
 class StatementReader {
  public:

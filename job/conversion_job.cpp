@@ -25,6 +25,9 @@ namespace {
 
 // The motion check's share of a checked run's progress bar (its first pass).
 constexpr double kCheckShare = 0.3;
+// The extended reading's first pass splits the statements without making
+// points: about a third of the whole.
+constexpr double kPreludeShare = 0.3;
 
 std::string Utf8(const std::filesystem::path& p) {
   const std::u8string s = p.u8string();
@@ -185,6 +188,89 @@ JobResult Stream(const JobRequest& request, unsigned threads, const std::optiona
   return result;
 }
 
+// The extended reading straight into the path file: a first pass for the
+// units and the header's values, a second that reads the statements and
+// writes each point as it is made. Holds the statement at hand and a buffer
+// of point lines, never the toolpath.
+JobResult StreamExtended(const JobRequest& request, const std::optional<LeadByteTable>& doubleByte) {
+  std::optional<TwoPassProgress> passes;
+  if (request.progress) passes.emplace(*request.progress, kPreludeShare);
+  ConversionProgress* const progress = passes ? &*passes : nullptr;
+  const extended::ExtendedOptions options{request.chordTolerance, request.onlyTool, request.maxGeneratedPoints};
+  std::error_code error;
+  std::uint64_t total = 0;
+  extended::ExtendedPrelude prelude;
+  {
+    InputFile file;
+    if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
+    const auto size = std::filesystem::file_size(request.input, error);
+    if (!error) total = size;
+    TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
+    if (progress) reader.ReportTo(progress, total);
+    prelude = extended::ReadExtendedPrelude(reader);
+    if (reader.stopped()) return Failure(JobStatus::kStopped, {}, request.output);
+  }
+  if (passes) passes->StartSecondPass();
+  ToolpathOperation header;
+  StartOperation(header);
+  header.ToolNumber = request.onlyTool.value_or(prelude.toolNumber);
+  header.SpindleSpeed = prelude.spindleSpeed;
+
+  InputFile file;
+  if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
+  TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
+  if (progress) reader.ReportTo(progress, total);
+  auto writeFailed = [&request](std::string text) {
+    JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+    failed.errorText = std::move(text);
+    return failed;
+  };
+  OutputFile output;
+  if (!output.Open(request.output)) return writeFailed(output.Error());
+  // A write failure ends the reading too; it is told apart from a read failure.
+  struct OutputFailed {
+    std::string text;
+  };
+  std::string lines = PathFileHeader(header);
+  const auto flush = [&output, &lines] {
+    try {
+      output.Write(lines.data(), lines.size());
+    } catch (const FileError& e) {
+      throw OutputFailed{e.what()};
+    }
+    lines.clear();
+  };
+  constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+  std::size_t rapidPoints = 0;
+  extended::ExtendedReading reading;
+  try {
+    reading = extended::ReadExtendedApt(reader, prelude, options, [&](const ToolpathPoint& p) {
+      char line[kMaxPointLine];
+      lines.append(line, FormatPointLine(p, line));
+      rapidPoints += p.feedMove == 0;
+      if (lines.size() >= kFlushBytes) flush();
+    });
+    flush();
+  } catch (const OutputFailed& e) {
+    return writeFailed(e.text);  // output's destructor drops what was written
+  }
+  file.Close();  // before the output is replaced
+  if (progress && !reader.stopped()) progress->Advance(reader.bytesRead(), total);
+  if (reader.stopped() || (progress && progress->StopRequested())) {
+    return Failure(JobStatus::kStopped, {}, request.output);
+  }
+  // The header no longer holds if the input changed between the passes.
+  if (reading.op.ToolNumber != header.ToolNumber || reading.op.SpindleSpeed != header.SpindleSpeed) {
+    return Failure(JobStatus::kReadFailed, std::make_error_code(std::errc::resource_unavailable_try_again), request.input);
+  }
+  if (!output.Commit()) return writeFailed(output.Error());
+  JobResult result;
+  result.summary = {header.ToolNumber, header.SpindleSpeed, reading.points, rapidPoints};
+  result.warnings = LostMotion(reading.passedOver);
+  result.tools = extended::ToolsNoticeOf(reading, options);
+  return result;
+}
+
 JobResult Run(const JobRequest& request) {
   const unsigned threads = request.threads != 0 ? request.threads : std::max(1u, std::thread::hardware_concurrency());
   std::error_code error;
@@ -195,10 +281,10 @@ JobResult Run(const JobRequest& request) {
   // A pipe can be read only once, and an input that is the output itself must
   // be closed before the output is opened (Windows shares neither): both go
   // the way that holds the toolpath.
-  if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone && !request.preview &&
-      request.previewFile.empty() &&
+  if (request.report == ReportFormat::kNone && !request.preview && request.previewFile.empty() &&
       std::filesystem::is_regular_file(request.input, error) && !SameFile(request.input, request.output)) {
-    return Stream(request, threads, AnsiCodePageLeadBytes());
+    return request.reading == Reading::kStandard ? Stream(request, threads, AnsiCodePageLeadBytes())
+                                                 : StreamExtended(request, AnsiCodePageLeadBytes());
   }
   Readings readings;
   {
