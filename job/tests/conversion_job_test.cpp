@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,47 @@ TEST_F(ConversionJob, ExtendedReadingNamesMotionItCannotFollow) {
                                     "line 5: CIRCLE not used: no GOTO after it"));
 }
 
+// Without report or preview the extended reading streams: the same bytes and
+// warnings as the reading that holds the toolpath (which a report asks for),
+// on files whose statements run across the blocks it reads, with every kind
+// of line end, and on real CAM output.
+TEST_F(ConversionJob, ExtendedReadingStreamsWhatItWouldHold) {
+  std::string text = "\xEF\xBB\xBFUNITS/MM\r\nLOADTL/2\rSPINDL/1200\nFROM/0,0,5\n";
+  for (int n = 0; text.size() < 3u << 20; ++n) {  // past a few blocks
+    const std::string x = std::to_string(n % 97);
+    text += "GOTO/" + x + ",1,$\n  2\n$$ comment $\n still comment\rFEDRAT/" + std::to_string(100 + n % 7) +
+            ",MMPM\r\nCIRCLE/0,0,2,0,0,1,5\nGOTO/5,0,2\nNURBS/ $\n";
+  }
+  text += "LOADTL/7\nGOTO/1,2,$";  // continued up to the end
+  test::WriteBytes(apt, text);
+  std::vector<std::filesystem::path> files = {apt};
+  for (const auto& folder : {test::DataDir(), test::CorpusDir()}) {
+    if (folder.empty()) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".md") files.push_back(entry.path());
+    }
+  }
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    JobRequest request;
+    request.input = file;
+    request.reading = Reading::kExtended;
+    request.output = dir / "streamed.path";
+    const JobResult streamed = RunConversionJob(request);
+    request.output = dir / "held.path";
+    request.report = ReportFormat::kJson;
+    const JobResult held = RunConversionJob(request);
+    ASSERT_EQ(streamed.status, JobStatus::kConverted);
+    ASSERT_EQ(held.status, JobStatus::kConverted);
+    EXPECT_TRUE(test::ReadBytes(dir / "streamed.path") == test::ReadBytes(dir / "held.path"));
+    EXPECT_EQ(streamed.summary.points, held.summary.points);
+    EXPECT_EQ(streamed.summary.rapidPoints, held.summary.rapidPoints);
+    ASSERT_EQ(streamed.warnings.size(), held.warnings.size());
+    for (std::size_t i = 0; i < held.warnings.size(); ++i) EXPECT_EQ(WarningText(streamed.warnings[i]), WarningText(held.warnings[i]));
+    EXPECT_EQ(streamed.tools.kind, held.tools.kind);
+  }
+}
+
 TEST_F(ConversionJob, PreviewThatCannotBeSavedLeavesThePathFile) {
   test::WriteBytes(apt, "GOTO/1,2,3\n");
   JobRequest request;
@@ -236,13 +278,15 @@ std::string ManyPoints(int count) {
 // forward, to the end once.
 TEST_F(ConversionJob, ProgressReachesTheWholeFile) {
   test::WriteBytes(apt, ManyPoints(200000));  // several blocks
-  for (const auto& [report, check] : {std::pair{ReportFormat::kNone, MotionCheck::kOff},
-                                      std::pair{ReportFormat::kNone, MotionCheck::kList},
-                                      std::pair{ReportFormat::kJson, MotionCheck::kOff}}) {
+  for (const auto& [reading, report, check] : {std::tuple{Reading::kStandard, ReportFormat::kNone, MotionCheck::kOff},
+                                               std::tuple{Reading::kStandard, ReportFormat::kNone, MotionCheck::kList},
+                                               std::tuple{Reading::kStandard, ReportFormat::kJson, MotionCheck::kOff},
+                                               std::tuple{Reading::kExtended, ReportFormat::kNone, MotionCheck::kOff}}) {
     StoppingProgress progress(UINT64_MAX);
     JobRequest request;
     request.input = apt;
     request.output = out;
+    request.reading = reading;
     request.progress = &progress;
     request.report = report;
     request.motionCheck = check;
