@@ -124,7 +124,7 @@ JobResult Stream(const JobRequest& request, unsigned threads, const std::optiona
     TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
     if (checkMotion) {
       if (progress) reader.ReportTo(progress, total);
-      const extended::DefaultReading scan = extended::ScanAsDefault(reader);
+      const extended::DefaultReading scan = extended::ScanAsDefault(reader, threads);
       if (scan.stopped) return Failure(JobStatus::kStopped, {}, request.output);
       header.ToolNumber = scan.op.ToolNumber;
       header.SpindleSpeed = scan.op.SpindleSpeed;
