@@ -68,7 +68,7 @@ bool ScanHeaderValues(TextReader& reader, ToolpathOperation& op, ConversionProgr
 }
 
 StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header, const ByteSink& sink,
-                            unsigned threads, std::size_t blockBytes) {
+                            unsigned threads, std::size_t blockBytes, const PointsSeen& seen) {
   sink(PathFileHeader(header));
   StreamedPath result;
   ToolpathOperation op;
@@ -80,6 +80,7 @@ StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header,
     while (reader.ReadBlockInto(block, blockBytes)) {
       ForEachLine(block.text(), [&](std::string_view line) { aptReader.ProcessLine(line); });
       Count(op.points, result);
+      if (seen) seen(op.points);
       const std::size_t size = FormatPointLines(op.points, 0, op.points.size(), out);
       sink({out.data(), size});
       op.points = PointList();
@@ -130,6 +131,7 @@ StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header,
       StreamBlock* b = oldest.block.get();
       state = b->reader->Resolve(state);
       Count(b->op.points, result);
+      if (seen) seen(b->op.points);
       formatting.push_back({std::move(oldest.block), pool.Submit([b] { b->Format(); })});
     } else {
       InFlight oldest = std::move(formatting.front());

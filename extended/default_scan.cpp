@@ -4,8 +4,10 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "conversion/apt_reader.h"
+#include "conversion/ordered_pipeline.h"
 #include "conversion/text_reader.h"
 #include "extended/statements.h"
 
@@ -50,6 +52,10 @@ DefaultScan::DefaultScan(Points points) : makePoints_(points == Points::kKeep) {
 void DefaultScan::Line(std::string_view line) {
   bool plainGoto = false;
   const unsigned a = reader_.ProcessLine(line, makePoints_, plainGoto);
+  Line(line, a, plainGoto);
+}
+
+void DefaultScan::Line(std::string_view line, unsigned a, bool plainGoto) {
   ++lines_;
   if ((a & kLineSetInch) && inchLine_ == 0) inchLine_ = lines_;
   if ((a & kLineFeedInInch) && ipmLine_ == 0) ipmLine_ = lines_;
@@ -128,18 +134,75 @@ DefaultReading ReadAsDefault(std::string_view text, const std::function<bool()>&
   return scan.Finish();
 }
 
-DefaultReading ScanAsDefault(TextReader& reader, std::size_t blockBytes) {
+namespace {
+
+// Lines of the file read without the state before them, and what the
+// reader did with each. Aligned to its own cache lines: each is filled by
+// its own thread.
+struct alignas(64) ScanBlock {
+  static constexpr unsigned kPlainGoto = 0x80;  // beside the LineAction bits
+  static_assert(kPlainGoto > kLinePoint);
+
+  LineBuffer text;
+  ToolpathOperation op;  // no points: the block's tool and spindle
+  PendingState pending;
+  std::optional<AptReader> reader;
+  std::vector<unsigned char> actions;  // per line
+
+  void Read() {
+    op = ToolpathOperation();
+    pending = PendingState();
+    reader.emplace(op, pending);
+    actions.clear();
+    ForEachLine(text.text(), [this](std::string_view line) {
+      bool plainGoto = false;
+      const unsigned a = reader->ProcessLine(line, false, plainGoto);
+      actions.push_back(static_cast<unsigned char>(a | (plainGoto ? kPlainGoto : 0)));
+    });
+  }
+};
+
+}  // namespace
+
+DefaultReading ScanAsDefault(TextReader& reader, unsigned threads, std::size_t blockBytes) {
   DefaultScan scan(DefaultScan::Points::kDrop);
-  LineBuffer block;
-  while (reader.ReadBlockInto(block, blockBytes)) {
-    ForEachLine(block.text(), [&scan](std::string_view line) { scan.Line(line); });
+  std::optional<AptReaderState> state;
+  if (threads <= 1) {
+    LineBuffer block;
+    while (reader.ReadBlockInto(block, blockBytes)) {
+      ForEachLine(block.text(), [&scan](std::string_view line) { scan.Line(line); });
+    }
+  } else {
+    // The actions of a line do not depend on the lines before it; only the
+    // tool and spindle are carried from block to block.
+    ToolpathOperation start;
+    StartOperation(start);
+    state.emplace();
+    state->toolNumber = start.ToolNumber;
+    state->spindleSpeed = start.SpindleSpeed;
+    RunOrdered<ScanBlock>(
+        threads, [&](ScanBlock& block) { return reader.ReadBlockInto(block.text, blockBytes); },
+        [](ScanBlock& block) { block.Read(); },
+        [&](ScanBlock& block) {
+          *state = block.reader->Resolve(*state);
+          std::size_t n = 0;
+          ForEachLine(block.text.text(), [&](std::string_view line) {
+            const unsigned a = block.actions[n++];
+            scan.Line(line, a & ~ScanBlock::kPlainGoto, (a & ScanBlock::kPlainGoto) != 0);
+          });
+        });
   }
   if (reader.stopped()) {
     DefaultReading r;
     r.stopped = true;
     return r;
   }
-  return scan.Finish();
+  DefaultReading r = scan.Finish();
+  if (state) {
+    r.op.ToolNumber = state->toolNumber;
+    r.op.SpindleSpeed = state->spindleSpeed;
+  }
+  return r;
 }
 
 }  // namespace kelvo::extended

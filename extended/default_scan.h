@@ -51,6 +51,9 @@ class DefaultScan {
 
   // The next line of the text, without its line end.
   void Line(std::string_view line);
+  // The same for a line that another reader has read already (blocks read
+  // side by side): its LineAction bits, and whether it was a plain GOTO line.
+  void Line(std::string_view line, unsigned actions, bool plainGoto);
   // After the last line.
   DefaultReading Finish();
 
@@ -76,8 +79,10 @@ DefaultReading ReadAsDefault(std::string_view text, const std::function<bool()>&
 
 // Every line `reader` gives, in blocks of about `blockBytes`, without keeping
 // points: the findings' log and the tool and spindle in effect at the end.
-// The reader's progress, if any, is told how far the scan has come and may
-// stop it (`stopped` is then set). Throws FileError on a read failure.
-DefaultReading ScanAsDefault(TextReader& reader, std::size_t blockBytes = std::size_t{1} << 20);
+// With more than one thread the blocks' lines are read side by side and
+// set against the statements in file order. The reader's progress, if any,
+// is told how far the scan has come and may stop it (`stopped` is then set).
+// Throws FileError on a read failure.
+DefaultReading ScanAsDefault(TextReader& reader, unsigned threads = 1, std::size_t blockBytes = std::size_t{1} << 20);
 
 }  // namespace kelvo::extended

@@ -64,6 +64,11 @@ std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
   return warnings;
 }
 
+std::string ReportText(extended::ConversionReport report, ReportFormat format) {
+  report.version = KELVO_VERSION;
+  return format == ReportFormat::kJson ? extended::FormatReportJson(report) : extended::FormatReportText(report);
+}
+
 // One of the readings, with what it knows beyond the toolpath.
 struct Readings {
   ToolpathOperation plain;  // the streamed standard reading, when nothing else is wanted
@@ -105,33 +110,37 @@ class TwoPassProgress final : public ConversionProgress {
 
 // The standard reading straight into the path file, holding a few blocks at
 // a time: a first pass over the input for the header's values (and, with the
-// motion check, for what the reading would pass over or misread), a second
-// that writes header and points.
+// motion check or a report, for what the reading would pass over or
+// misread), a second that writes header and points (and tallies them for
+// the report).
 JobResult Stream(const JobRequest& request, unsigned threads, const std::optional<LeadByteTable>& doubleByte) {
   // The check's pass costs about a third of the conversion; the header's
   // alone next to nothing.
   const bool checkMotion = request.motionCheck != MotionCheck::kOff;
+  // The report takes what the reading passes over from the same scan.
+  const bool scanStatements = checkMotion || request.report != ReportFormat::kNone;
   std::optional<TwoPassProgress> passes;
-  if (request.progress) passes.emplace(*request.progress, checkMotion ? kCheckShare : 0.0);
+  if (request.progress) passes.emplace(*request.progress, scanStatements ? kCheckShare : 0.0);
   ConversionProgress* const progress = passes ? &*passes : nullptr;
   std::error_code error;
   ToolpathOperation header;
   StartOperation(header);
   std::uint64_t total = 0;
   std::vector<std::string> findings;
+  std::optional<extended::DefaultReading> scan;
   {
     InputFile file;
     if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
     const auto size = std::filesystem::file_size(request.input, error);
     if (!error) total = size;
     TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
-    if (checkMotion) {
+    if (scanStatements) {
       if (progress) reader.ReportTo(progress, total);
-      const extended::DefaultReading scan = extended::ScanAsDefault(reader);
-      if (scan.stopped) return Failure(JobStatus::kStopped, {}, request.output);
-      header.ToolNumber = scan.op.ToolNumber;
-      header.SpindleSpeed = scan.op.SpindleSpeed;
-      findings = extended::MotionFindings(scan);
+      scan = extended::ScanAsDefault(reader, threads);
+      if (scan->stopped) return Failure(JobStatus::kStopped, {}, request.output);
+      header.ToolNumber = scan->op.ToolNumber;
+      header.SpindleSpeed = scan->op.SpindleSpeed;
+      if (checkMotion) findings = extended::MotionFindings(*scan);
       if (request.motionCheck == MotionCheck::kAsk && !findings.empty()) {
         JobResult asking = Failure(JobStatus::kMotionFindings, {}, request.input);
         asking.findings = std::move(findings);
@@ -158,6 +167,7 @@ JobResult Stream(const JobRequest& request, unsigned threads, const std::optiona
     std::string text;
   };
   StreamedPath streamed;
+  extended::PointTally tally;  // for the report
   try {
     streamed = StreamPathFile(
         reader, header,
@@ -168,7 +178,7 @@ JobResult Stream(const JobRequest& request, unsigned threads, const std::optiona
             throw OutputFailed{e.what()};
           }
         },
-        threads);
+        threads, std::size_t{1} << 20, [&tally](const PointList& points) { tally.Add(points); });
   } catch (const OutputFailed& e) {
     return writeFailed(e.text);  // output's destructor drops what was written
   }
@@ -185,6 +195,9 @@ JobResult Stream(const JobRequest& request, unsigned threads, const std::optiona
   JobResult result;
   result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
   result.findings = std::move(findings);
+  if (request.report != ReportFormat::kNone) {
+    result.report = ReportText(extended::MakeReport(*scan, tally, Utf8(request.input)), request.report);
+  }
   return result;
 }
 
@@ -281,7 +294,7 @@ JobResult Run(const JobRequest& request) {
   // A pipe can be read only once, and an input that is the output itself must
   // be closed before the output is opened (Windows shares neither): both go
   // the way that holds the toolpath.
-  if (request.report == ReportFormat::kNone && !request.preview && request.previewFile.empty() &&
+  if (!request.preview && request.previewFile.empty() &&
       std::filesystem::is_regular_file(request.input, error) && !SameFile(request.input, request.output)) {
     return request.reading == Reading::kStandard ? Stream(request, threads, AnsiCodePageLeadBytes())
                                                  : StreamExtended(request, AnsiCodePageLeadBytes());
@@ -345,11 +358,9 @@ JobResult Run(const JobRequest& request) {
     result.tools = extended::ToolsNoticeOf(*readings.extended, {request.chordTolerance, request.onlyTool});
   }
   if (request.report != ReportFormat::kNone) {
-    extended::ConversionReport report = readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
-                                                          : extended::MakeReport(*readings.standard, Utf8(request.input));
-    report.version = KELVO_VERSION;
-    result.report = request.report == ReportFormat::kJson ? extended::FormatReportJson(report)
-                                                          : extended::FormatReportText(report);
+    result.report = ReportText(readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
+                                                 : extended::MakeReport(*readings.standard, Utf8(request.input)),
+                               request.report);
   }
   if (request.preview || !request.previewFile.empty()) {
     result.preview = extended::RenderPreviewSvg(op, {Utf8(request.input.filename())});

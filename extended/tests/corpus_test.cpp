@@ -140,6 +140,7 @@ TEST_P(Corpus, BlocksReadAsTheWholeText) {
   std::vector<std::size_t> sizes = {4096};
   if (GetParam().ownFixture) sizes.insert(sizes.end(), {1, 37});
   for (const std::size_t blockBytes : sizes) {
+    const unsigned threads = blockBytes == 37 ? 1 : 3;  // one line at a time, or side by side
     SCOPED_TRACE("blocks of " + std::to_string(blockBytes));
     InputFile file;
     ASSERT_TRUE(file.Open(path));
@@ -159,7 +160,7 @@ TEST_P(Corpus, BlocksReadAsTheWholeText) {
     InputFile again;
     ASSERT_TRUE(again.Open(path));
     TextReader scanned(again, doubleByte ? &*doubleByte : nullptr);
-    const DefaultReading scan = ScanAsDefault(scanned, blockBytes);
+    const DefaultReading scan = ScanAsDefault(scanned, threads, blockBytes);
     EXPECT_TRUE(scan.op.points.empty());
     EXPECT_EQ(scan.op.ToolNumber, wholeScan.op.ToolNumber);
     EXPECT_EQ(scan.op.SpindleSpeed, wholeScan.op.SpindleSpeed);

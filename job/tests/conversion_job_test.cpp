@@ -274,6 +274,33 @@ std::string ManyPoints(int count) {
   return text;
 }
 
+// The report of a file comes from the streamed reading (two passes, nothing
+// held); with a preview the toolpath is held. Both say the same, over
+// several blocks, with units, rapids, points beyond the drawable range,
+// passed-over statements and a second tool.
+TEST_F(ConversionJob, ReportIsTheSameStreamedOrHeld) {
+  std::string text = "UNITS/INCH\nLOADTL/4\nSPINDL/900\nGOTO/1e300,0,0\nCIRCLE/0,0,0,0,0,1,1\n";
+  text += ManyPoints(100000);
+  text += "RAPID\nGOTO/-7,8,9\nLOADTL/5\nCYCLE/DRILL\nGOTO/P1\n";
+  test::WriteBytes(apt, text);
+  for (const ReportFormat format : {ReportFormat::kText, ReportFormat::kJson}) {
+    for (const unsigned threads : {1u, 3u}) {
+      JobRequest request;
+      request.input = apt;
+      request.output = out;
+      request.report = format;
+      request.threads = threads;
+      const JobResult streamed = RunConversionJob(request);
+      request.preview = true;
+      const JobResult held = RunConversionJob(request);
+      ASSERT_EQ(streamed.status, JobStatus::kConverted);
+      ASSERT_EQ(held.status, JobStatus::kConverted);
+      EXPECT_EQ(streamed.report, held.report);
+      EXPECT_NE(streamed.report.find("CYCLE"), std::string::npos) << streamed.report;
+    }
+  }
+}
+
 // With the motion check the file is read twice; the bar still only moves
 // forward, to the end once.
 TEST_F(ConversionJob, ProgressReachesTheWholeFile) {
