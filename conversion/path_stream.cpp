@@ -69,7 +69,7 @@ bool ScanHeaderValues(TextReader& reader, ToolpathOperation& op, ConversionProgr
 
 StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header, const ByteSink& sink,
                             unsigned threads, std::size_t blockBytes, const PointsSeen& seen) {
-  sink(PathFileHeader(header));
+  if (sink) sink(PathFileHeader(header));
   StreamedPath result;
   ToolpathOperation op;
   StartOperation(op);
@@ -81,8 +81,10 @@ StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header,
       ForEachLine(block.text(), [&](std::string_view line) { aptReader.ProcessLine(line); });
       Count(op.points, result);
       if (seen) seen(op.points);
-      const std::size_t size = FormatPointLines(op.points, 0, op.points.size(), out);
-      sink({out.data(), size});
+      if (sink) {
+        const std::size_t size = FormatPointLines(op.points, 0, op.points.size(), out);  // may move `out`
+        sink({out.data(), size});
+      }
       op.points = PointList();
     }
     result.toolNumber = op.ToolNumber;
@@ -132,7 +134,8 @@ StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header,
       state = b->reader->Resolve(state);
       Count(b->op.points, result);
       if (seen) seen(b->op.points);
-      formatting.push_back({std::move(oldest.block), pool.Submit([b] { b->Format(); })});
+      if (sink) formatting.push_back({std::move(oldest.block), pool.Submit([b] { b->Format(); })});
+      else spare.push_back(std::move(oldest.block));
     } else {
       InFlight oldest = std::move(formatting.front());
       formatting.pop_front();

@@ -38,7 +38,8 @@ struct StreamedPath {
 using PointsSeen = std::function<void(const PointList&)>;
 
 // Reads every line and hands the path file's text to `sink` in order: the
-// header of `header`, then one line per point. Holds a few blocks of
+// header of `header`, then one line per point (nothing is formatted for an
+// empty sink: the points are only `seen`). Holds a few blocks of
 // `blockBytes` per thread, never the whole toolpath. When the reader's
 // progress asks to stop, returns early (reader.stopped()). Throws FileError
 // on a read failure.

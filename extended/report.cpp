@@ -70,20 +70,22 @@ std::optional<Extents> ExtentsOf(const PointList& points) {
   return tally.extents;
 }
 
+void PointTally::Add(const ToolpathPoint& p) {
+  ++points;
+  rapidPoints += p.feedMove == 0;
+  if (!Drawable(p)) {
+    ++outOfRange;
+    return;
+  }
+  if (!extents) extents = Extents{{p.x, p.y, p.z}, {p.x, p.y, p.z}};
+  Extents& e = *extents;
+  e.min = {std::min(e.min.x, p.x), std::min(e.min.y, p.y), std::min(e.min.z, p.z)};
+  e.max = {std::max(e.max.x, p.x), std::max(e.max.y, p.y), std::max(e.max.z, p.z)};
+}
+
 void PointTally::Add(const PointList& more) {
-  points += more.size();
   more.ForEachRun([this](const ToolpathPoint* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      rapidPoints += p[i].feedMove == 0;
-      if (!Drawable(p[i])) {
-        ++outOfRange;
-        continue;
-      }
-      if (!extents) extents = Extents{{p[i].x, p[i].y, p[i].z}, {p[i].x, p[i].y, p[i].z}};
-      Extents& e = *extents;
-      e.min = {std::min(e.min.x, p[i].x), std::min(e.min.y, p[i].y), std::min(e.min.z, p[i].z)};
-      e.max = {std::max(e.max.x, p[i].x), std::max(e.max.y, p[i].y), std::max(e.max.z, p[i].z)};
-    }
+    for (std::size_t i = 0; i < n; ++i) Add(p[i]);
   });
 }
 
@@ -116,7 +118,14 @@ ConversionReport MakeReport(const DefaultReading& reading, const PointTally& poi
 }
 
 ConversionReport MakeReport(const ExtendedReading& reading, std::string file) {
+  PointTally points;
+  points.Add(reading.op.points);
+  return MakeReport(reading, points, std::move(file));
+}
+
+ConversionReport MakeReport(const ExtendedReading& reading, const PointTally& points, std::string file) {
   ConversionReport r = CommonReport(reading, std::move(file), "extended");
+  FillPoints(r, points, reading.op);
   r.arcs = reading.arcStatements;
   r.arcPoints = reading.arcPoints;
   r.splines = reading.splines;

@@ -32,6 +32,7 @@ struct PointTally {
   std::optional<Extents> extents;  // of the drawable points
   std::size_t outOfRange = 0;      // points that cannot be drawn
 
+  void Add(const ToolpathPoint& p);
   void Add(const PointList& more);
 };
 
@@ -71,6 +72,7 @@ ConversionReport MakeReport(const DefaultReading& reading, std::string file);
 // For a reading that kept no points: they were tallied as they went by.
 ConversionReport MakeReport(const DefaultReading& reading, const PointTally& points, std::string file);
 ConversionReport MakeReport(const ExtendedReading& reading, std::string file);
+ConversionReport MakeReport(const ExtendedReading& reading, const PointTally& points, std::string file);
 
 std::string FormatReportText(const ConversionReport& report);
 std::string FormatReportJson(const ConversionReport& report);

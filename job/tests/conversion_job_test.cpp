@@ -195,10 +195,10 @@ TEST_F(ConversionJob, ExtendedReadingNamesMotionItCannotFollow) {
                                     "line 5: CIRCLE not used: no GOTO after it"));
 }
 
-// Without report or preview the extended reading streams: the same bytes and
-// warnings as the reading that holds the toolpath (which a report asks for),
-// on files whose statements run across the blocks it reads, with every kind
-// of line end, and on real CAM output.
+// The extended reading of a file streams; of a file that is also the
+// output it holds the toolpath. Both write, warn, report and draw alike, on
+// files whose statements run across the blocks the streaming reads, with
+// every kind of line end, and on real CAM output.
 TEST_F(ConversionJob, ExtendedReadingStreamsWhatItWouldHold) {
   std::string text = "\xEF\xBB\xBFUNITS/MM\r\nLOADTL/2\rSPINDL/1200\nFROM/0,0,5\n";
   for (int n = 0; text.size() < 3u << 20; ++n) {  // past a few blocks
@@ -215,24 +215,30 @@ TEST_F(ConversionJob, ExtendedReadingStreamsWhatItWouldHold) {
       if (entry.path().extension() != ".md") files.push_back(entry.path());
     }
   }
+  const auto afterFirstLine = [](const std::string& report) { return report.substr(report.find('\n')); };
+  std::filesystem::create_directory(dir / "held");
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
     JobRequest request;
-    request.input = file;
     request.reading = Reading::kExtended;
+    request.report = ReportFormat::kText;
+    request.preview = true;
+    request.input = file;
     request.output = dir / "streamed.path";
     const JobResult streamed = RunConversionJob(request);
-    request.output = dir / "held.path";
-    request.report = ReportFormat::kJson;
+    request.input = request.output = dir / "held" / file.filename();  // the same name, for the preview's title
+    std::filesystem::copy_file(file, request.input, std::filesystem::copy_options::overwrite_existing);
     const JobResult held = RunConversionJob(request);
     ASSERT_EQ(streamed.status, JobStatus::kConverted);
     ASSERT_EQ(held.status, JobStatus::kConverted);
-    EXPECT_TRUE(test::ReadBytes(dir / "streamed.path") == test::ReadBytes(dir / "held.path"));
+    EXPECT_TRUE(test::ReadBytes(dir / "streamed.path") == test::ReadBytes(request.output));
     EXPECT_EQ(streamed.summary.points, held.summary.points);
     EXPECT_EQ(streamed.summary.rapidPoints, held.summary.rapidPoints);
     ASSERT_EQ(streamed.warnings.size(), held.warnings.size());
     for (std::size_t i = 0; i < held.warnings.size(); ++i) EXPECT_EQ(WarningText(streamed.warnings[i]), WarningText(held.warnings[i]));
     EXPECT_EQ(streamed.tools.kind, held.tools.kind);
+    EXPECT_EQ(afterFirstLine(streamed.report), afterFirstLine(held.report));
+    EXPECT_TRUE(streamed.preview == held.preview);
   }
 }
 
