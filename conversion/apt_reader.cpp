@@ -90,11 +90,25 @@ AptReader::AptReader(ToolpathOperation& op, PendingState& pending)
 // the tests below can see (keywords hold no spaces, arguments are trimmed
 // and read as number prefixes), so the line is used as it stands.
 unsigned AptReader::ProcessLine(std::string_view line) {
+  bool plainGoto = false;
+  return Read<true>(line, plainGoto);
+}
+
+unsigned AptReader::ProcessLine(std::string_view line, bool makePoint, bool& plainGoto) {
+  return makePoint ? Read<true>(line, plainGoto) : Read<false>(line, plainGoto);
+}
+
+template <bool kMakePoint>
+unsigned AptReader::Read(std::string_view line, bool& plainGoto) {
   std::size_t lead = 0;
   while (lead < line.size() && IsSpace(line[lead])) ++lead;
   line.remove_prefix(lead);
+  plainGoto = false;
   if (line.starts_with("$$")) return 0;
-  if (line.starts_with("GOTO/") && TryPlainGoto(line.substr(5))) return kLinePoint;
+  if (line.starts_with("GOTO/") && TryPlainGoto<kMakePoint>(line.substr(5))) {
+    plainGoto = true;
+    return kLinePoint;
+  }
   // A point name after the coordinates ("GOTO/1,2,3 PT5") is cut off.
   if (line.starts_with("GOTO")) line = line.substr(0, line.find("PT"));
 
@@ -161,12 +175,14 @@ unsigned AptReader::ProcessLine(std::string_view line) {
   }
   if (found & kGoto) {
     if (!hasArguments) return done;
-    // Missing values read as 0; values after the sixth are ignored.
-    double v[6] = {0, 0, 0, 0, 0, 0};
-    Fields fields(arguments);
-    std::string_view field;
-    for (int n = 0; n < 6 && fields.Next(field); ++n) v[n] = ParseReal(field);
-    MakePoint(v);
+    if constexpr (kMakePoint) {
+      // Missing values read as 0; values after the sixth are ignored.
+      double v[6] = {0, 0, 0, 0, 0, 0};
+      Fields fields(arguments);
+      std::string_view field;
+      for (int n = 0; n < 6 && fields.Next(field); ++n) v[n] = ParseReal(field);
+      MakePoint(v);
+    }
     done |= kLinePoint;
   }
   return done;
@@ -176,6 +192,7 @@ unsigned AptReader::ProcessLine(std::string_view line) {
 // numbers, commas and blanks follow the slash, no other keyword can be in
 // the line, and the point is made straight away. Anything else (empty
 // fields, exponents, words, more than six values) takes the general path.
+template <bool kMakePoint>
 bool AptReader::TryPlainGoto(std::string_view arguments) {
   double v[6] = {0, 0, 0, 0, 0, 0};
   const char* p = arguments.data();
@@ -187,7 +204,7 @@ bool AptReader::TryPlainGoto(std::string_view arguments) {
     if (p == end) break;
     if (*p++ != ',') return false;
   }
-  MakePoint(v);
+  if constexpr (kMakePoint) MakePoint(v);
   return true;
 }
 

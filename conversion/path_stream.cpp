@@ -68,8 +68,8 @@ bool ScanHeaderValues(TextReader& reader, ToolpathOperation& op, ConversionProgr
 }
 
 StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header, const ByteSink& sink,
-                            unsigned threads, std::size_t blockBytes) {
-  sink(PathFileHeader(header));
+                            unsigned threads, std::size_t blockBytes, const PointsSeen& seen) {
+  if (sink) sink(PathFileHeader(header));
   StreamedPath result;
   ToolpathOperation op;
   StartOperation(op);
@@ -80,8 +80,11 @@ StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header,
     while (reader.ReadBlockInto(block, blockBytes)) {
       ForEachLine(block.text(), [&](std::string_view line) { aptReader.ProcessLine(line); });
       Count(op.points, result);
-      const std::size_t size = FormatPointLines(op.points, 0, op.points.size(), out);
-      sink({out.data(), size});
+      if (seen) seen(op.points);
+      if (sink) {
+        const std::size_t size = FormatPointLines(op.points, 0, op.points.size(), out);  // may move `out`
+        sink({out.data(), size});
+      }
       op.points = PointList();
     }
     result.toolNumber = op.ToolNumber;
@@ -130,7 +133,9 @@ StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header,
       StreamBlock* b = oldest.block.get();
       state = b->reader->Resolve(state);
       Count(b->op.points, result);
-      formatting.push_back({std::move(oldest.block), pool.Submit([b] { b->Format(); })});
+      if (seen) seen(b->op.points);
+      if (sink) formatting.push_back({std::move(oldest.block), pool.Submit([b] { b->Format(); })});
+      else spare.push_back(std::move(oldest.block));
     } else {
       InFlight oldest = std::move(formatting.front());
       formatting.pop_front();

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "conversion/file_io.h"
 #include "conversion/progress.h"
@@ -32,12 +33,18 @@ struct StreamedPath {
   std::size_t points = 0, rapidPoints = 0;
 };
 
+// Each block's points as they are written, in file order (for figures
+// taken over the whole toolpath without holding it).
+using PointsSeen = std::function<void(const PointList&)>;
+
 // Reads every line and hands the path file's text to `sink` in order: the
-// header of `header`, then one line per point. Holds a few blocks of
+// header of `header`, then one line per point (nothing is formatted for an
+// empty sink: the points are only `seen`). Holds a few blocks of
 // `blockBytes` per thread, never the whole toolpath. When the reader's
 // progress asks to stop, returns early (reader.stopped()). Throws FileError
 // on a read failure.
 StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header, const ByteSink& sink,
-                            unsigned threads = 1, std::size_t blockBytes = std::size_t{1} << 20);
+                            unsigned threads = 1, std::size_t blockBytes = std::size_t{1} << 20,
+                            const PointsSeen& seen = {});
 
 }  // namespace kelvo

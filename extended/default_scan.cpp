@@ -3,9 +3,11 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "conversion/apt_reader.h"
+#include "conversion/ordered_pipeline.h"
 #include "conversion/text_reader.h"
 #include "extended/statements.h"
 
@@ -45,67 +47,160 @@ bool PlacesNothing(const Statement& s) {
 
 }  // namespace
 
+DefaultScan::DefaultScan(Points points) : makePoints_(points == Points::kKeep) { StartOperation(r_.op); }
+
+void DefaultScan::Line(std::string_view line) {
+  bool plainGoto = false;
+  const unsigned a = reader_.ProcessLine(line, makePoints_, plainGoto);
+  Line(line, a, plainGoto);
+}
+
+void DefaultScan::Line(std::string_view line, unsigned a, bool plainGoto) {
+  ++lines_;
+  if ((a & kLineSetInch) && inchLine_ == 0) inchLine_ = lines_;
+  if ((a & kLineFeedInInch) && ipmLine_ == 0) ipmLine_ = lines_;
+  // Most lines of a large file: a GOTO statement of its own whose point was
+  // read, so nothing to log. It needs no splitting.
+  if (plainGoto && statements_.Between()) {
+    statements_.CountWholeLine();
+    return;
+  }
+  // Lines outside any statement (blank ones) do nothing: what the lines since
+  // the last statement did is what this one's lines did.
+  acted_ |= a;
+  if (statements_.Add(line, statement_)) {
+    Take(statement_, acted_);
+    acted_ = 0;
+  }
+}
+
+void DefaultScan::Take(const Statement& s, unsigned acted) {
+  const std::string_view word = s.comment ? std::string_view("$$") : std::string_view(s.word);
+  const unsigned expected = s.comment ? 0 : ExpectedAction(word);
+  for (const auto& a : kActionWords) {
+    if (acted & a.action & ~expected) r_.passedOver.Add(word, "read as " + std::string(a.word), s.line);
+  }
+  if (s.comment) return;
+  if (word == "GOTO" && (acted & kLinePoint) && !s.args.empty() && !NumberValue(s.args.front())) {
+    r_.passedOver.Add(word, "names a point: read as 0,0,0", s.line);
+  }
+  if (word == "LOADTL" && (acted & kLineSetTool) && !s.args.empty()) {
+    if (!firstTool_) firstTool_ = s.args.front();
+    else if (*firstTool_ != s.args.front()) r_.passedOver.Add(word, "another tool: the path holds one", s.line);
+  }
+  if (expected != 0) {
+    if (!(acted & expected)) r_.passedOver.Add(word, "passed over", s.line);
+    else if (s.lastLine > s.line) r_.passedOver.Add(word, "continuation lines passed over", s.line);
+  } else if (ClassifyWord(word) != WordKind::kOther) {
+    if (acted == 0) r_.passedOver.Add(word, PlacesNothing(s) ? "passed over: places nothing" : "passed over", s.line);
+  } else if (acted == 0) {
+    r_.passedOver.AddOther(word);
+  }
+}
+
+DefaultReading DefaultScan::Finish() {
+  if (statements_.End(statement_)) Take(statement_, acted_);
+  acted_ = 0;
+  r_.inch = inchLine_ != 0;
+  if (r_.inch) {
+    r_.unitsFrom = "UNITS with INCH, line " + std::to_string(inchLine_);
+  } else if (ipmLine_ != 0) {
+    r_.ipmLine = ipmLine_;
+    r_.unitsFrom = "no UNITS with INCH: millimetres, though FEDRAT/IPM on line " + std::to_string(ipmLine_) +
+                   " says inch";
+  } else {
+    r_.unitsFrom = "no UNITS with INCH: millimetres";
+  }
+  return std::move(r_);
+}
+
 DefaultReading ReadAsDefault(std::string_view text, const std::function<bool()>& stop) {
-  constexpr std::size_t kStopEvery = 1 << 16;  // lines or statements between two questions
-  DefaultReading r;
-  StartOperation(r.op);
-  AptReader reader(r.op);
-  std::vector<unsigned char> actions;
-  std::size_t inchLine = 0, ipmLine = 0;
+  constexpr std::size_t kStopEvery = 1 << 16;  // lines between two questions
+  DefaultScan scan(DefaultScan::Points::kKeep);
+  bool stopped = false;
   ForEachLine(text, [&](std::string_view line) {
-    if (r.stopped) return;
-    if (stop && actions.size() % kStopEvery == 0 && stop()) {
-      r.stopped = true;
+    if (stopped) return;
+    if (stop && scan.lines() % kStopEvery == 0 && stop()) {
+      stopped = true;
       return;
     }
-    const unsigned a = reader.ProcessLine(line);
-    actions.push_back(static_cast<unsigned char>(a));
-    if ((a & kLineSetInch) && inchLine == 0) inchLine = actions.size();
-    if ((a & kLineFeedInInch) && ipmLine == 0) ipmLine = actions.size();
+    scan.Line(line);
   });
-  r.inch = inchLine != 0;
-  if (r.inch) {
-    r.unitsFrom = "UNITS with INCH, line " + std::to_string(inchLine);
-  } else if (ipmLine != 0) {
-    r.ipmLine = ipmLine;
-    r.unitsFrom = "no UNITS with INCH: millimetres, though FEDRAT/IPM on line " + std::to_string(ipmLine) +
-                  " says inch";
-  } else {
-    r.unitsFrom = "no UNITS with INCH: millimetres";
+  if (stopped) {
+    DefaultReading r;
+    r.stopped = true;
+    return r;
   }
+  return scan.Finish();
+}
 
-  std::optional<std::string> firstTool;
-  Statement s;
-  if (r.stopped) return r;
-  std::size_t count = 0;
-  for (StatementReader statements(text); statements.Next(s);) {
-    if (stop && ++count % kStopEvery == 0 && stop()) {
-      r.stopped = true;
-      return r;
+namespace {
+
+// Lines of the file read without the state before them, and what the
+// reader did with each. Aligned to its own cache lines: each is filled by
+// its own thread.
+struct alignas(64) ScanBlock {
+  static constexpr unsigned kPlainGoto = 0x80;  // beside the LineAction bits
+  static_assert(kPlainGoto > kLinePoint);
+
+  LineBuffer text;
+  ToolpathOperation op;  // no points: the block's tool and spindle
+  PendingState pending;
+  std::optional<AptReader> reader;
+  std::vector<unsigned char> actions;  // per line
+
+  void Read() {
+    op = ToolpathOperation();
+    pending = PendingState();
+    reader.emplace(op, pending);
+    actions.clear();
+    ForEachLine(text.text(), [this](std::string_view line) {
+      bool plainGoto = false;
+      const unsigned a = reader->ProcessLine(line, false, plainGoto);
+      actions.push_back(static_cast<unsigned char>(a | (plainGoto ? kPlainGoto : 0)));
+    });
+  }
+};
+
+}  // namespace
+
+DefaultReading ScanAsDefault(TextReader& reader, unsigned threads, std::size_t blockBytes) {
+  DefaultScan scan(DefaultScan::Points::kDrop);
+  std::optional<AptReaderState> state;
+  if (threads <= 1) {
+    LineBuffer block;
+    while (reader.ReadBlockInto(block, blockBytes)) {
+      ForEachLine(block.text(), [&scan](std::string_view line) { scan.Line(line); });
     }
-    unsigned acted = 0;
-    for (std::size_t line = s.line; line <= s.lastLine; ++line) acted |= actions[line - 1];
-    const std::string_view word = s.comment ? std::string_view("$$") : std::string_view(s.word);
-    const unsigned expected = s.comment ? 0 : ExpectedAction(word);
-    for (const auto& a : kActionWords) {
-      if (acted & a.action & ~expected) r.passedOver.Add(word, "read as " + std::string(a.word), s.line);
-    }
-    if (s.comment) continue;
-    if (word == "GOTO" && (acted & kLinePoint) && !s.args.empty() && !NumberValue(s.args.front())) {
-      r.passedOver.Add(word, "names a point: read as 0,0,0", s.line);
-    }
-    if (word == "LOADTL" && (acted & kLineSetTool) && !s.args.empty()) {
-      if (!firstTool) firstTool = s.args.front();
-      else if (*firstTool != s.args.front()) r.passedOver.Add(word, "another tool: the path holds one", s.line);
-    }
-    if (expected != 0) {
-      if (!(acted & expected)) r.passedOver.Add(word, "passed over", s.line);
-      else if (s.lastLine > s.line) r.passedOver.Add(word, "continuation lines passed over", s.line);
-    } else if (ClassifyWord(word) != WordKind::kOther) {
-      if (acted == 0) r.passedOver.Add(word, PlacesNothing(s) ? "passed over: places nothing" : "passed over", s.line);
-    } else if (acted == 0) {
-      r.passedOver.AddOther(word);
-    }
+  } else {
+    // The actions of a line do not depend on the lines before it; only the
+    // tool and spindle are carried from block to block.
+    ToolpathOperation start;
+    StartOperation(start);
+    state.emplace();
+    state->toolNumber = start.ToolNumber;
+    state->spindleSpeed = start.SpindleSpeed;
+    RunOrdered<ScanBlock>(
+        threads, [&](ScanBlock& block) { return reader.ReadBlockInto(block.text, blockBytes); },
+        [](ScanBlock& block) { block.Read(); },
+        [&](ScanBlock& block) {
+          *state = block.reader->Resolve(*state);
+          std::size_t n = 0;
+          ForEachLine(block.text.text(), [&](std::string_view line) {
+            const unsigned a = block.actions[n++];
+            scan.Line(line, a & ~ScanBlock::kPlainGoto, (a & ScanBlock::kPlainGoto) != 0);
+          });
+        });
+  }
+  if (reader.stopped()) {
+    DefaultReading r;
+    r.stopped = true;
+    return r;
+  }
+  DefaultReading r = scan.Finish();
+  if (state) {
+    r.op.ToolNumber = state->toolNumber;
+    r.op.SpindleSpeed = state->spindleSpeed;
   }
   return r;
 }

@@ -5,16 +5,26 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "conversion/apt_reader.h"
 #include "conversion/toolpath.h"
 #include "extended/passed_over.h"
+#include "extended/statements.h"
+
+namespace kelvo {
+class TextReader;
+}
 
 namespace kelvo::extended {
 
 struct DefaultReading {
-  ToolpathOperation op;  // exactly what the default conversion writes
+  // Exactly what the default conversion writes; without points when the
+  // scan was asked to keep none (the tool and spindle in effect at the end
+  // are set all the same).
+  ToolpathOperation op;
   PassedOverLog passedOver;
   bool inch = false;      // a UNITS line with INCH was read
   std::string unitsFrom;  // what decided the units, and any hint that they are wrong
@@ -29,8 +39,50 @@ struct DefaultReading {
 // and a LOADTL that changes to another tool (the path file holds one). An
 // MSYS or CSYS that leaves the points where they are is "passed over:
 // places nothing".
-// `stop`, when given, is asked now and then; true ends the reading early,
-// with `stopped` set and the rest of the result incomplete.
+//
+// The lines come one at a time, so a file is scanned in blocks, holding only
+// the statement at hand.
+class DefaultScan {
+ public:
+  enum class Points { kKeep, kDrop };
+  explicit DefaultScan(Points points);
+  DefaultScan(const DefaultScan&) = delete;
+  DefaultScan& operator=(const DefaultScan&) = delete;
+
+  // The next line of the text, without its line end.
+  void Line(std::string_view line);
+  // The same for a line that another reader has read already (blocks read
+  // side by side): its LineAction bits, and whether it was a plain GOTO line.
+  void Line(std::string_view line, unsigned actions, bool plainGoto);
+  // After the last line.
+  DefaultReading Finish();
+
+  std::size_t lines() const { return lines_; }
+
+ private:
+  void Take(const Statement& s, unsigned acted);
+
+  DefaultReading r_;
+  AptReader reader_{r_.op};
+  bool makePoints_;
+  StatementSplitter statements_;
+  Statement statement_;
+  unsigned acted_ = 0;  // by the lines of the open statement
+  std::size_t lines_ = 0, inchLine_ = 0, ipmLine_ = 0;
+  std::optional<std::string> firstTool_;
+};
+
+// The whole text at once, keeping the points. `stop`, when given, is asked
+// now and then; true ends the reading early, with `stopped` set and the rest
+// of the result incomplete.
 DefaultReading ReadAsDefault(std::string_view text, const std::function<bool()>& stop = {});
+
+// Every line `reader` gives, in blocks of about `blockBytes`, without keeping
+// points: the findings' log and the tool and spindle in effect at the end.
+// With more than one thread the blocks' lines are read side by side and
+// set against the statements in file order. The reader's progress, if any,
+// is told how far the scan has come and may stop it (`stopped` is then set).
+// Throws FileError on a read failure.
+DefaultReading ScanAsDefault(TextReader& reader, unsigned threads = 1, std::size_t blockBytes = std::size_t{1} << 20);
 
 }  // namespace kelvo::extended

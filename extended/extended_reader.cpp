@@ -101,11 +101,42 @@ std::optional<bool> InchHint(const Statement& s, std::string& from) {
   return std::nullopt;
 }
 
-class Reader {
+// LOADTL/n or LOAD/TOOL,n.
+bool LoadsTool(const Statement& s) {
+  return s.word == "LOADTL" || (s.word == "LOAD" && !s.args.empty() && IsWord(s.args[0], "TOOL"));
+}
+
+// The number a tool-loading statement names, when it can be read.
+std::optional<std::int32_t> ToolNumberOf(const Statement& s) {
+  const std::size_t index = s.word == "LOAD" ? 1 : 0;
+  const auto value = index < s.args.size() ? NumberValue(s.args[index]) : std::nullopt;
+  if (!value) return std::nullopt;
+  return ToInt32(*value);
+}
+
+// What a SPINDL statement says of the speed.
+struct SpindleSetting {
+  enum class Kind { kOnOff, kSurfaceSpeed, kNoValue, kSpeed } kind;
+  double value = 0;  // kSpeed: as the file gives it
+};
+
+SpindleSetting SpindleOf(const Statement& s) {
+  if (HasWord(s, "ON") || HasWord(s, "OFF")) return {SpindleSetting::Kind::kOnOff};  // the speed in effect stays
+  if (HasWord(s, "SFM") || HasWord(s, "SMM")) return {SpindleSetting::Kind::kSurfaceSpeed};
+  const auto value = FirstNumber(s);
+  if (!value) return {SpindleSetting::Kind::kNoValue};
+  return {SpindleSetting::Kind::kSpeed, *value};
+}
+
+}  // namespace
+
+class ExtendedReader::Impl {
  public:
-  Reader(ExtendedReading& out, const ExtendedOptions& options)
-      : out_(out), tolerance_(options.chordTolerance), maxGenerated_(options.maxGeneratedPoints), onlyTool_(options.onlyTool) {
+  Impl(const ExtendedPrelude& prelude, const ExtendedOptions& options, PointSink sink)
+      : sink_(std::move(sink)), tolerance_(options.chordTolerance), maxGenerated_(options.maxGeneratedPoints),
+        onlyTool_(options.onlyTool) {
     StartOperation(out_.op);
+    SetUnits(prelude.inch, prelude.unitsFrom);
   }
 
   void SetUnits(bool inch, std::string from) {
@@ -126,8 +157,7 @@ class Reader {
     else if (s.word == "RAPID") rapidPending_ = true;
     else if (s.word == "FEDRAT") Fedrat(s);
     else if (s.word == "SPINDL") Spindl(s);
-    else if (s.word == "LOADTL") Tool(s, 0);
-    else if (s.word == "LOAD" && !s.args.empty() && IsWord(s.args[0], "TOOL")) Tool(s, 1);
+    else if (LoadsTool(s)) Tool(s);
     else if (s.word == "UNITS" || s.word == "UNIT") Units(s);
     else if (s.word == "MULTAX") Multax(s);
     else if (s.word == "CYCLE") Cycle(s);
@@ -139,10 +169,11 @@ class Reader {
     else out_.passedOver.AddOther(s.spelled);
   }
 
-  void Finish() {
+  ExtendedReading Finish() {
     if (spline_) FinishSpline();
     DropArc();
     if (onlyTool_) out_.op.ToolNumber = *onlyTool_;
+    return std::move(out_);
   }
 
  private:
@@ -206,7 +237,9 @@ class Reader {
     point.b = angles.b;
     point.c = angles.c;
     point.feed = feed.value_or(feed_);
-    out_.op.points.push_back(point);
+    ++out_.points;
+    if (sink_) sink_(point);
+    else out_.op.points.push_back(point);
   }
 
   Vec3 Scaled(const double* v) const { return {v[0] * scale_, v[1] * scale_, v[2] * scale_}; }
@@ -297,10 +330,13 @@ class Reader {
       out_.passedOver.Add(arc.word, "linearised coarser than the tolerance", arc.line);
     }
     if (!WithinLimit(arcPoints_.size())) return out_.passedOver.Add(arc.word, OverLimit(), arc.line);
-    ArcRecord record{arc.line, out_.op.points.size(), out_.op.points.size() + arcPoints_.size(),
-                     arc.spec.centre, arc.spec.axis, arc.radius, arc.spec.turns};
+    const ArcRecord record{arc.line, out_.points, out_.points + arcPoints_.size(),
+                           arc.spec.centre, arc.spec.axis, arc.radius, arc.spec.turns};
     for (const Vec3& p : arcPoints_) MakePoint(p, nullptr);
-    if (Converting()) out_.arcs.push_back(record);
+    if (!Converting()) return;
+    ++out_.arcStatements;
+    out_.arcPoints += arcPoints_.size();
+    if (!sink_) out_.arcs.push_back(record);
   }
 
   void Godlta(const Statement& s) {
@@ -412,25 +448,29 @@ class Reader {
   }
 
   void Spindl(const Statement& s) {
-    if (HasWord(s, "ON") || HasWord(s, "OFF")) return;  // the speed in effect stays
-    if (HasWord(s, "SFM") || HasWord(s, "SMM")) {
-      rpm_.reset();
-      surfaceSpeed_ = true;
-      return Log(s, "not read: surface speed");
+    const SpindleSetting setting = SpindleOf(s);
+    switch (setting.kind) {
+      case SpindleSetting::Kind::kOnOff:
+        return;
+      case SpindleSetting::Kind::kSurfaceSpeed:
+        rpm_.reset();
+        surfaceSpeed_ = true;
+        return Log(s, "not read: surface speed");
+      case SpindleSetting::Kind::kNoValue:
+        return Log(s, "not read: no value");
+      case SpindleSetting::Kind::kSpeed:
+        break;
     }
-    const auto value = FirstNumber(s);
-    if (!value) return Log(s, "not read: no value");
-    out_.op.SpindleSpeed = ToInt32(*value);
+    out_.op.SpindleSpeed = ToInt32(setting.value);
     surfaceSpeed_ = false;
     rpm_.reset();
-    if (std::fabs(*value) > 0) rpm_ = std::fabs(*value);
+    if (std::fabs(setting.value) > 0) rpm_ = std::fabs(setting.value);
     if (feedPerRevolution_ && rpm_) feed_ = *feedPerRevolution_ * *rpm_ / 60.0;
   }
 
-  void Tool(const Statement& s, std::size_t index) {
-    const auto value = index < s.args.size() ? NumberValue(s.args[index]) : std::nullopt;
-    if (!value) return Log(s, "not read: no tool number");
-    tool_ = ToInt32(*value);
+  void Tool(const Statement& s) {
+    tool_ = ToolNumberOf(s);
+    if (!tool_) return Log(s, "not read: no tool number");
     out_.op.ToolNumber = *tool_;
     out_.tools.push_back({*tool_, s.line, 0});
   }
@@ -551,7 +591,8 @@ class Reader {
     else Log(s, "not read: neither ON nor OFF");
   }
 
-  ExtendedReading& out_;
+  ExtendedReading out_;
+  const PointSink sink_;
   const double tolerance_;
   const std::size_t maxGenerated_;
   std::size_t generated_ = 0;
@@ -575,24 +616,49 @@ class Reader {
   std::optional<std::int32_t> tool_;
 };
 
-}  // namespace
-
-ExtendedReading ReadExtendedApt(std::string_view text, const ExtendedOptions& options) {
-  ExtendedReading reading;
-  Reader reader(reading, options);
-  Statement s;
-  std::string from = "no units in the file: millimetres";
-  bool inch = false;
-  for (StatementReader hints(text, LineEnds::kAnyCr); hints.Next(s);) {
-    if (const auto hint = InchHint(s, from)) {
+void ExtendedPrelude::Take(const Statement& s) {
+  if (s.comment) return;
+  if (!unitsKnown_) {
+    if (const auto hint = InchHint(s, unitsFrom)) {
       inch = *hint;
-      break;
+      unitsKnown_ = true;
     }
   }
-  reader.SetUnits(inch, from);
+  if (LoadsTool(s)) {
+    if (const auto tool = ToolNumberOf(s)) toolNumber = *tool;
+  } else if (s.word == "SPINDL") {
+    if (const SpindleSetting setting = SpindleOf(s); setting.kind == SpindleSetting::Kind::kSpeed) {
+      spindleSpeed = ToInt32(setting.value);
+    }
+  }
+}
+
+ExtendedReader::ExtendedReader(const ExtendedPrelude& prelude, const ExtendedOptions& options, PointSink sink)
+    : impl_(std::make_unique<Impl>(prelude, options, std::move(sink))) {}
+ExtendedReader::~ExtendedReader() = default;
+void ExtendedReader::Process(const Statement& statement) { impl_->Process(statement); }
+ExtendedReading ExtendedReader::Finish() { return impl_->Finish(); }
+
+ExtendedReading ReadExtendedApt(std::string_view text, const ExtendedOptions& options) {
+  ExtendedPrelude prelude;
+  Statement s;
+  for (StatementReader statements(text, LineEnds::kAnyCr); statements.Next(s);) prelude.Take(s);
+  ExtendedReader reader(prelude, options);
   for (StatementReader statements(text, LineEnds::kAnyCr); statements.Next(s);) reader.Process(s);
-  reader.Finish();
-  return reading;
+  return reader.Finish();
+}
+
+ExtendedPrelude ReadExtendedPrelude(TextReader& reader) {
+  ExtendedPrelude prelude;
+  ForEachStatement(reader, LineEnds::kAnyCr, [&prelude](const Statement& s) { prelude.Take(s); });
+  return prelude;
+}
+
+ExtendedReading ReadExtendedApt(TextReader& reader, const ExtendedPrelude& prelude, const ExtendedOptions& options,
+                                PointSink sink) {
+  ExtendedReader extended(prelude, options, std::move(sink));
+  ForEachStatement(reader, LineEnds::kAnyCr, [&extended](const Statement& s) { extended.Process(s); });
+  return extended.Finish();
 }
 
 ToolsNotice ToolsNoticeOf(const ExtendedReading& reading, const ExtendedOptions& options) {

@@ -33,6 +33,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +43,10 @@
 #include "conversion/toolpath.h"
 #include "extended/passed_over.h"
 #include "extended/vec3.h"
+
+namespace kelvo {
+class TextReader;
+}
 
 namespace kelvo::extended {
 
@@ -74,11 +80,15 @@ struct ArcRecord {
 };
 
 struct ExtendedReading {
-  ToolpathOperation op;  // op_id, op_num 1; ToolNumber 1 unless a statement sets it
+  // op_id, op_num 1; ToolNumber 1 unless a statement sets it. The points,
+  // unless they were handed on as they were made (ExtendedReader's sink).
+  ToolpathOperation op;
+  std::size_t points = 0;  // made and converted, held or handed on
   PassedOverLog passedOver;
   bool inch = false;      // the units in effect at the end
   std::string unitsFrom;  // what decided them
-  std::vector<ArcRecord> arcs;
+  std::size_t arcStatements = 0, arcPoints = 0;  // CIRCLEs followed, and the points they added
+  std::vector<ArcRecord> arcs;  // each of them, when the points are held
   std::size_t splines = 0, splinePoints = 0;
   std::vector<ToolLoad> tools;  // in the order of the file
   std::size_t cycles = 0, holes = 0, holePoints = 0;
@@ -100,6 +110,56 @@ ToolsNotice ToolsNoticeOf(const ExtendedReading& reading, const ExtendedOptions&
 // empty for a file with one tool or none.
 std::string SeveralToolsWarning(const ExtendedReading& reading, const ExtendedOptions& options);
 
+struct Statement;
+
+// What the reading must know before the first point: the units, which the
+// first hint decides wherever it stands, and the tool and spindle speed in
+// effect at the end of the file, which the path file's header names. Give it
+// every statement of the file, in order.
+class ExtendedPrelude {
+ public:
+  void Take(const Statement& statement);
+
+  bool inch = false;
+  std::string unitsFrom = "no units in the file: millimetres";
+  std::int32_t toolNumber = 1;
+  std::int32_t spindleSpeed = 0;
+
+ private:
+  bool unitsKnown_ = false;
+};
+
+// Each point as it is made, in the order of the path file.
+using PointSink = std::function<void(const ToolpathPoint&)>;
+
+// The extended reading, one statement at a time, so that a file of any size
+// can be read from blocks: with a sink, the points are handed on as they are
+// made and only counted in the reading (no arc records either).
+class ExtendedReader {
+ public:
+  ExtendedReader(const ExtendedPrelude& prelude, const ExtendedOptions& options, PointSink sink = {});
+  ~ExtendedReader();
+  ExtendedReader(const ExtendedReader&) = delete;
+  ExtendedReader& operator=(const ExtendedReader&) = delete;
+
+  void Process(const Statement& statement);
+  // After the last statement: settles what is still open (a spline, an arc
+  // waiting for its GOTO) and gives the reading.
+  ExtendedReading Finish();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The whole text at once, the points held.
 ExtendedReading ReadExtendedApt(std::string_view text, const ExtendedOptions& options = {});
+
+// A file block by block, in two passes (the file read twice): the prelude,
+// then the reading, handing each point to `sink`. Ends early when a reader's progress asks to stop. Throws FileError
+// on a read failure.
+ExtendedPrelude ReadExtendedPrelude(TextReader& reader);
+ExtendedReading ReadExtendedApt(TextReader& reader, const ExtendedPrelude& prelude, const ExtendedOptions& options,
+                                PointSink sink);
 
 }  // namespace kelvo::extended

@@ -71,14 +71,10 @@ const View kViews[] = {
      kTop + kPanelHeight + kMargin},
 };
 
-struct Tick {
-  Vec3 from, to;
-};
-
 // Maps a view's coordinates into its panel, centred, the same scale both ways.
 class PanelMap {
  public:
-  PanelMap(const View& view, const std::vector<Vec3>& points, const std::vector<Tick>& ticks) : view_(view) {
+  PanelMap(const View& view, const std::vector<Vec3>& points, const std::vector<AxisTick>& ticks) : view_(view) {
     bool first = true;
     auto take = [&](Vec3 p) {
       const Uv q = view.project(p);
@@ -90,7 +86,7 @@ class PanelMap {
       hi_ = {std::max(hi_.u, q.u), std::max(hi_.v, q.v)};
     };
     for (const Vec3& p : points) take(p);
-    for (const Tick& t : ticks) {
+    for (const AxisTick& t : ticks) {
       take(t.from);
       take(t.to);
     }
@@ -115,105 +111,158 @@ class PanelMap {
 
 }  // namespace
 
-std::vector<std::size_t> ThinPoints(const PointList& points, double tolerance) {
-  const std::size_t n = points.size();
-  if (n == 0) return {};
-  // A point where the move kind changes ends one run and starts the next.
-  auto boundary = [&](std::size_t i) { return i == 0 || i + 1 == n || points[i].feedMove != points[i + 1].feedMove; };
+// Simplifying a stretch costs up to its length squared (a zig-zag of growing
+// amplitude gives up one point per split): stretches are cut every kStretch
+// candidates, so that the work stays linear in the points, for at most one
+// more drawn point per kStretch.
+constexpr std::size_t kStretch = 256;
 
-  // First leave out points close to the last one kept (half the tolerance),
-  // then simplify each run (the other half).
-  std::vector<std::size_t> candidates;
-  std::vector<char> keep;
-  for (std::size_t i = 0; i < n; ++i) {
-    const bool fixed = boundary(i);
-    if (fixed || Length(PositionOf(points[i]) - PositionOf(points[candidates.back()])) > tolerance / 2) {
-      candidates.push_back(i);
-      keep.push_back(fixed);
-    }
-  }
-  // Simplifying a stretch costs up to its length squared (a zig-zag of
-  // growing amplitude gives up one point per split): stretches are cut every
-  // kStretch candidates, so that the work stays linear in the points, for at
-  // most one more drawn point per kStretch.
-  constexpr std::size_t kStretch = 256;
-  std::vector<std::pair<std::size_t, std::size_t>> stack;
-  for (std::size_t lo = 0, hi = 1; hi < candidates.size(); ++hi) {
-    if (!keep[hi] && hi - lo < kStretch) continue;
-    keep[hi] = 1;
-    stack.emplace_back(lo, hi);
-    lo = hi;
-  }
-  while (!stack.empty()) {
-    const auto [lo, hi] = stack.back();
-    stack.pop_back();
-    const Vec3 a = PositionOf(points[candidates[lo]]), b = PositionOf(points[candidates[hi]]);
-    double worst = tolerance / 2;
+// First points close to the last candidate are left out (half the
+// tolerance), then each stretch between candidates kept for sure (a change
+// of move kind, the first and the last) is simplified (the other half).
+void PointThinner::Add(const ToolpathPoint& p) {
+  if (gaveUp_) return;
+  const DrawnPoint point{count_++, PositionOf(p), p.feedMove};
+  // A point where the move kind changes ends one run and starts the next.
+  if (waiting_) Candidate(*waiting_, waiting_->index == 0 || waiting_->feedMove != point.feedMove);
+  waiting_ = point;
+}
+
+void PointThinner::Finish() {
+  if (gaveUp_ || !waiting_) return;
+  Candidate(*waiting_, true);
+  waiting_.reset();
+  if (!gaveUp_) kept_.push_back(stretch_.back());
+}
+
+void PointThinner::Candidate(const DrawnPoint& point, bool fixed) {
+  if (!fixed && !(Length(point.at - stretch_.back().at) > tolerance_ / 2)) return;
+  stretch_.push_back(point);
+  keep_.push_back(fixed);
+  const std::size_t hi = stretch_.size() - 1;
+  if (hi == 0 || (!fixed && hi < kStretch)) return;
+  keep_[hi] = 1;
+  CloseStretch();
+}
+
+void PointThinner::CloseStretch() {
+  const std::size_t last = stretch_.size() - 1;
+  stack_.assign(1, {0, last});
+  while (!stack_.empty()) {
+    const auto [lo, hi] = stack_.back();
+    stack_.pop_back();
+    const Vec3 a = stretch_[lo].at, b = stretch_[hi].at;
+    double worst = tolerance_ / 2;
     std::size_t at = lo;
     for (std::size_t k = lo + 1; k < hi; ++k) {
-      const double d = DistanceToSegment(PositionOf(points[candidates[k]]), a, b);
+      const double d = DistanceToSegment(stretch_[k].at, a, b);
       if (d > worst) {
         worst = d;
         at = k;
       }
     }
     if (at == lo) continue;
-    keep[at] = 1;
-    stack.emplace_back(lo, at);
-    stack.emplace_back(at, hi);
+    keep_[at] = 1;
+    stack_.emplace_back(lo, at);
+    stack_.emplace_back(at, hi);
   }
+  for (std::size_t k = 0; k < last; ++k) {
+    if (keep_[k]) kept_.push_back(stretch_[k]);
+  }
+  if (kept_.size() > giveUpAbove_) {
+    gaveUp_ = true;
+    kept_ = {};
+    stretch_ = {};
+    keep_ = {};
+    return;
+  }
+  stretch_.erase(stretch_.begin(), stretch_.begin() + static_cast<std::ptrdiff_t>(last));
+  keep_.assign(1, 1);
+}
+
+std::vector<std::size_t> ThinPoints(const PointList& points, double tolerance) {
+  PointThinner thinner(tolerance);
+  points.ForEachRun([&thinner](const ToolpathPoint* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) thinner.Add(p[i]);
+  });
+  thinner.Finish();
   std::vector<std::size_t> kept;
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    if (keep[k]) kept.push_back(candidates[k]);
-  }
+  kept.reserve(thinner.kept().size());
+  for (const DrawnPoint& d : thinner.kept()) kept.push_back(d.index);
   return kept;
 }
 
-std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& options) {
+void PreviewBuilder::Measure(const ToolpathPoint& p) {
+  ++points_;
+  rapidPoints_ += p.feedMove == 0;
   // Points no drawing can place (not finite, or astronomically far) are left out and counted.
-  std::size_t leftOut = 0;
-  op.points.ForEachRun([&leftOut](const ToolpathPoint* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) leftOut += !Drawable(p[i]);
-  });
-  PointList drawable;
-  if (leftOut > 0) {
-    op.points.ForEachRun([&drawable](const ToolpathPoint* p, std::size_t n) {
-      for (std::size_t i = 0; i < n; ++i) {
-        if (Drawable(p[i])) drawable.push_back(p[i]);
-      }
-    });
-  }
-  const PointList& points = leftOut > 0 ? drawable : op.points;
-  const std::optional<Extents> extents = ExtentsOf(points);
-  const Vec3 size = extents ? extents->max - extents->min : Vec3{};
-  double span = std::max({size.x, size.y, size.z});
-  if (!(span > 0) || !std::isfinite(span)) span = 1;
+  if (!Drawable(p)) return;
+  ++drawable_;
+  const Vec3 at = PositionOf(p);
+  if (!min_) min_ = max_ = at;
+  min_ = Vec3{std::min(min_->x, at.x), std::min(min_->y, at.y), std::min(min_->z, at.z)};
+  max_ = Vec3{std::max(max_->x, at.x), std::max(max_->y, at.y), std::max(max_->z, at.z)};
+}
 
-  double tolerance = span / 1000;  // about half a pixel
-  std::vector<std::size_t> drawn = ThinPoints(points, tolerance);
-  while (drawn.size() > options.maxDrawnPoints && tolerance < span) {
-    tolerance *= 2;
-    drawn = ThinPoints(points, tolerance);
+void PreviewBuilder::StartDrawing() {
+  const Vec3 size = min_ ? *max_ - *min_ : Vec3{};
+  span_ = std::max({size.x, size.y, size.z});
+  if (!(span_ > 0) || !std::isfinite(span_)) span_ = 1;
+  // The finest tolerance is about half a pixel; coarser ones are drawn only
+  // when it keeps too many points, the last whatever it keeps.
+  double tolerance = span_ / 1000;
+  std::vector<double> tolerances = {tolerance};
+  while (tolerance < span_) tolerances.push_back(tolerance *= 2);
+  for (std::size_t k = 0; k < tolerances.size(); ++k) {
+    levels_.emplace_back(tolerances[k], k + 1 < tolerances.size() ? options_.maxDrawnPoints : SIZE_MAX);
   }
+  tickEvery_ = options_.tickEvery > 0 ? options_.tickEvery : std::max<std::size_t>(1, (drawable_ + 149) / 150);
+}
+
+void PreviewBuilder::Draw(const ToolpathPoint& p) {
+  if (!Drawable(p)) return;
+  if (drawIndex_++ % tickEvery_ == 0) {
+    const Vec3 at = PositionOf(p), axis = AxisOf(p);
+    if (std::isfinite(Length(axis))) ticks_.push_back({at, at + (span_ * 0.04) * axis});
+  }
+  for (PointThinner& level : levels_) level.Add(p);
+}
+
+std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& options) {
+  PreviewBuilder preview(options);
+  op.points.ForEachRun([&preview](const ToolpathPoint* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) preview.Measure(p[i]);
+  });
+  preview.StartDrawing();
+  op.points.ForEachRun([&preview](const ToolpathPoint* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) preview.Draw(p[i]);
+  });
+  return preview.Render(op.ToolNumber, op.SpindleSpeed);
+}
+
+std::string PreviewBuilder::Render(std::int32_t toolNumber, std::int32_t spindleSpeed) {
+  const PreviewOptions& options = options_;
+  const PointThinner* chosen = nullptr;
+  for (PointThinner& level : levels_) {
+    level.Finish();
+    if (!chosen && !level.gaveUp()) chosen = &level;
+  }
+  static const std::vector<DrawnPoint> kNone;
+  const std::vector<DrawnPoint>& drawn = chosen ? chosen->kept() : kNone;
   std::vector<Vec3> drawnPositions;
   drawnPositions.reserve(drawn.size());
-  for (const std::size_t i : drawn) drawnPositions.push_back(PositionOf(points[i]));
-
-  const std::size_t tickEvery =
-      options.tickEvery > 0 ? options.tickEvery : std::max<std::size_t>(1, (points.size() + 149) / 150);
-  std::vector<Tick> ticks;
-  for (std::size_t i = 0; i < points.size(); i += tickEvery) {
-    const Vec3 p = PositionOf(points[i]), axis = AxisOf(points[i]);
-    if (std::isfinite(Length(axis))) ticks.push_back({p, p + (span * 0.04) * axis});
-  }
-
+  for (const DrawnPoint& d : drawn) drawnPositions.push_back(d.at);
+  const std::vector<AxisTick>& ticks = ticks_;
+  const std::size_t leftOut = points_ - drawable_;
+  const std::size_t tickEvery = tickEvery_;
+  const std::size_t rapidCount = rapidPoints_;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kWidth) + "\" height=\"" + Num(kHeight) +
          "\" viewBox=\"0 0 " + Num(kWidth) + " " + Num(kHeight) + "\" font-family=\"sans-serif\" font-size=\"13\">\n";
   svg += "<title>Toolpath preview: " + XmlText(options.title) + "</title>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   svg += "<text x=\"" + Num(kMargin) + "\" y=\"26\" font-size=\"17\" font-weight=\"bold\">" + XmlText(options.title) +
-         " \xE2\x80\x94 tool " + std::to_string(op.ToolNumber) + ", spindle " + std::to_string(op.SpindleSpeed) +
+         " \xE2\x80\x94 tool " + std::to_string(toolNumber) + ", spindle " + std::to_string(spindleSpeed) +
          "</text>\n";
 
   for (const View& view : kViews) {
@@ -225,7 +274,7 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
     std::string feed, rapid, tickPath;
     int lastKind = -1;
     for (std::size_t k = 1; k < drawn.size(); ++k) {
-      const int kind = points[drawn[k]].feedMove != 0 ? 1 : 0;
+      const int kind = drawn[k].feedMove != 0 ? 1 : 0;
       std::string& d = kind ? feed : rapid;
       if (kind != lastKind) {
         d += 'M';
@@ -236,7 +285,7 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
       d += ' ';
       lastKind = kind;
     }
-    for (const Tick& t : ticks) {
+    for (const AxisTick& t : ticks) {
       tickPath += 'M';
       tickPath += map(t.from);
       tickPath += 'L';
@@ -255,17 +304,13 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
       svg += "<path class=\"feed\" fill=\"none\" stroke=\"" + std::string(kFeedColour) +
              "\" stroke-width=\"0.9\" stroke-linejoin=\"round\" d=\"" + feed + "\"/>\n";
     }
-    if (points.empty()) {
+    if (drawable_ == 0) {
       svg += "<text x=\"" + Num(view.x + kPanelWidth / 2) + "\" y=\"" + Num(view.y + kPanelHeight / 2) +
              "\" text-anchor=\"middle\" fill=\"#888888\">no points</text>\n";
     }
     svg += "</g>\n";
   }
 
-  std::size_t rapidCount = 0;
-  op.points.ForEachRun([&rapidCount](const ToolpathPoint* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) rapidCount += p[i].feedMove == 0;
-  });
   const double y = kTop + 2 * (kPanelHeight + kMargin) + 16;
   auto sample = [&](double x, const char* colour, const char* dash, const std::string& text) {
     svg += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y - 4) + "\" x2=\"" + Num(x + 28) + "\" y2=\"" + Num(y - 4) +
@@ -276,17 +321,16 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
   sample(kMargin, kFeedColour, "", "feed moves");
   sample(kMargin + 150, kRapidColour, " stroke-dasharray=\"4 3\"", "rapid moves");
   sample(kMargin + 300, kTickColour, "", "tool axis every " + std::to_string(tickEvery) + " points");
-  svg += "<text x=\"" + Num(kMargin) + "\" y=\"" + Num(y + 22) + "\">" + std::to_string(op.points.size()) +
-         " points (" + std::to_string(op.points.size() - rapidCount) + " feed, " + std::to_string(rapidCount) +
+  svg += "<text x=\"" + Num(kMargin) + "\" y=\"" + Num(y + 22) + "\">" + std::to_string(points_) +
+         " points (" + std::to_string(points_ - rapidCount) + " feed, " + std::to_string(rapidCount) +
          " rapid), " +
          std::to_string(drawn.size()) + " drawn" +
          (leftOut > 0 ? ", " + std::to_string(leftOut) + " left out: not finite or beyond 1e9 mm" : std::string()) +
          "</text>\n";
   std::string extentText = "extents: none";
-  if (extents) {
-    extentText = "extents (mm): X " + Fixed3(extents->min.x) + " .. " + Fixed3(extents->max.x) + ", Y " +
-                 Fixed3(extents->min.y) + " .. " + Fixed3(extents->max.y) + ", Z " + Fixed3(extents->min.z) + " .. " +
-                 Fixed3(extents->max.z);
+  if (min_) {
+    extentText = "extents (mm): X " + Fixed3(min_->x) + " .. " + Fixed3(max_->x) + ", Y " + Fixed3(min_->y) + " .. " +
+                 Fixed3(max_->y) + ", Z " + Fixed3(min_->z) + " .. " + Fixed3(max_->z);
   }
   svg += "<text x=\"" + Num(kMargin) + "\" y=\"" + Num(y + 42) + "\">" + extentText + "</text>\n";
   svg += "</g>\n</svg>\n";

@@ -10,10 +10,14 @@
 // remain), and every change between feed and rapid is kept.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/toolpath.h"
+#include "extended/vec3.h"
 
 namespace kelvo::extended {
 
@@ -29,5 +33,66 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
 // move kind changes, and enough others that the drawn path strays from the
 // real one by at most `tolerance` (mm).
 std::vector<std::size_t> ThinPoints(const PointList& points, double tolerance);
+
+// One point kept by the thinning.
+struct DrawnPoint {
+  std::size_t index;  // among the points given
+  Vec3 at;
+  std::int32_t feedMove;
+};
+
+// ThinPoints one point at a time, holding the stretch at hand and the points
+// kept. Once more than `giveUpAbove` are kept it stops and keeps nothing more
+// (gaveUp()): the drawing then needs a coarser tolerance.
+class PointThinner {
+ public:
+  explicit PointThinner(double tolerance, std::size_t giveUpAbove = SIZE_MAX)
+      : tolerance_(tolerance), giveUpAbove_(giveUpAbove) {}
+  void Add(const ToolpathPoint& p);
+  void Finish();  // after the last point
+  const std::vector<DrawnPoint>& kept() const { return kept_; }
+  bool gaveUp() const { return gaveUp_; }
+
+ private:
+  void Candidate(const DrawnPoint& point, bool fixed);
+  void CloseStretch();
+
+  double tolerance_;
+  std::size_t giveUpAbove_;
+  std::optional<DrawnPoint> waiting_;  // the last point: a boundary or not, once the next is known
+  std::size_t count_ = 0;
+  std::vector<DrawnPoint> stretch_;  // candidates since the last one kept for sure
+  std::vector<char> keep_;
+  std::vector<std::pair<std::size_t, std::size_t>> stack_;
+  std::vector<DrawnPoint> kept_;
+  bool gaveUp_ = false;
+};
+
+// A tool-axis tick of the drawing.
+struct AxisTick {
+  Vec3 from, to;
+};
+
+// The preview of a toolpath seen twice, a point at a time, so that it needs
+// no more memory than the points drawn: each point first to Measure (counts,
+// extents), then, in the same order, to Draw (thinning at every tolerance the
+// drawing may need, tool-axis ticks). The same picture as RenderPreviewSvg.
+class PreviewBuilder {
+ public:
+  explicit PreviewBuilder(PreviewOptions options) : options_(std::move(options)) {}
+  void Measure(const ToolpathPoint& p);
+  void StartDrawing();  // after the last Measure
+  void Draw(const ToolpathPoint& p);
+  std::string Render(std::int32_t toolNumber, std::int32_t spindleSpeed);  // after the last Draw
+
+ private:
+  PreviewOptions options_;
+  std::size_t points_ = 0, rapidPoints_ = 0, drawable_ = 0;
+  std::optional<Vec3> min_, max_;
+  double span_ = 1;
+  std::size_t tickEvery_ = 1, drawIndex_ = 0;
+  std::vector<PointThinner> levels_;  // finest first, doubling the tolerance
+  std::vector<AxisTick> ticks_;
+};
 
 }  // namespace kelvo::extended

@@ -40,17 +40,19 @@ nlohmann::ordered_json JsonLength(double v) {
 
 nlohmann::ordered_json JsonPoint(Vec3 p) { return {JsonLength(p.x), JsonLength(p.y), JsonLength(p.z)}; }
 
-void FillPoints(ConversionReport& r, const ToolpathOperation& op) {
-  r.points = op.points.size();
-  op.points.ForEachRun([&r](const ToolpathPoint* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) r.rapidPoints += p[i].feedMove == 0;
-  });
+void FillPoints(ConversionReport& r, const PointTally& tally, const ToolpathOperation& op) {
+  r.points = tally.points;
+  r.rapidPoints = tally.rapidPoints;
   r.tool = op.ToolNumber;
   r.spindle = op.SpindleSpeed;
-  r.extents = ExtentsOf(op.points);
-  op.points.ForEachRun([&r](const ToolpathPoint* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) r.outOfRange += !Drawable(p[i]);
-  });
+  r.extents = tally.extents;
+  r.outOfRange = tally.outOfRange;
+}
+
+void FillPoints(ConversionReport& r, const ToolpathOperation& op) {
+  PointTally tally;
+  tally.Add(op.points);
+  FillPoints(r, tally, op);
 }
 
 }  // namespace
@@ -63,17 +65,28 @@ bool Drawable(const ToolpathPoint& p) {
 }
 
 std::optional<Extents> ExtentsOf(const PointList& points) {
-  std::optional<Extents> box;
-  points.ForEachRun([&box](const ToolpathPoint* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!Drawable(p[i])) continue;
-      if (!box) box = Extents{{p[i].x, p[i].y, p[i].z}, {p[i].x, p[i].y, p[i].z}};
-      Extents& e = *box;
-      e.min = {std::min(e.min.x, p[i].x), std::min(e.min.y, p[i].y), std::min(e.min.z, p[i].z)};
-      e.max = {std::max(e.max.x, p[i].x), std::max(e.max.y, p[i].y), std::max(e.max.z, p[i].z)};
-    }
+  PointTally tally;
+  tally.Add(points);
+  return tally.extents;
+}
+
+void PointTally::Add(const ToolpathPoint& p) {
+  ++points;
+  rapidPoints += p.feedMove == 0;
+  if (!Drawable(p)) {
+    ++outOfRange;
+    return;
+  }
+  if (!extents) extents = Extents{{p.x, p.y, p.z}, {p.x, p.y, p.z}};
+  Extents& e = *extents;
+  e.min = {std::min(e.min.x, p.x), std::min(e.min.y, p.y), std::min(e.min.z, p.z)};
+  e.max = {std::max(e.max.x, p.x), std::max(e.max.y, p.y), std::max(e.max.z, p.z)};
+}
+
+void PointTally::Add(const PointList& more) {
+  more.ForEachRun([this](const ToolpathPoint* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) Add(p[i]);
   });
-  return box;
 }
 
 namespace {
@@ -98,10 +111,23 @@ ConversionReport MakeReport(const DefaultReading& reading, std::string file) {
   return CommonReport(reading, std::move(file), "default");
 }
 
+ConversionReport MakeReport(const DefaultReading& reading, const PointTally& points, std::string file) {
+  ConversionReport r = CommonReport(reading, std::move(file), "default");
+  FillPoints(r, points, reading.op);
+  return r;
+}
+
 ConversionReport MakeReport(const ExtendedReading& reading, std::string file) {
+  PointTally points;
+  points.Add(reading.op.points);
+  return MakeReport(reading, points, std::move(file));
+}
+
+ConversionReport MakeReport(const ExtendedReading& reading, const PointTally& points, std::string file) {
   ConversionReport r = CommonReport(reading, std::move(file), "extended");
-  r.arcs = reading.arcs.size();
-  for (const ArcRecord& arc : reading.arcs) r.arcPoints += arc.end - arc.first;
+  FillPoints(r, points, reading.op);
+  r.arcs = reading.arcStatements;
+  r.arcPoints = reading.arcPoints;
   r.splines = reading.splines;
   r.splinePoints = reading.splinePoints;
   r.cycles = reading.cycles;

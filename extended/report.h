@@ -26,6 +26,16 @@ struct Extents {
 // The box around the drawable points; none for a toolpath without any.
 std::optional<Extents> ExtentsOf(const PointList& points);
 
+// What the report says of a toolpath's points, taken a part at a time.
+struct PointTally {
+  std::size_t points = 0, rapidPoints = 0;
+  std::optional<Extents> extents;  // of the drawable points
+  std::size_t outOfRange = 0;      // points that cannot be drawn
+
+  void Add(const ToolpathPoint& p);
+  void Add(const PointList& more);
+};
+
 struct ConversionReport {
   std::string version;  // of the program that made the report
   std::string file;
@@ -59,7 +69,10 @@ inline constexpr double kDrawableCoordinate = 1e9;
 bool Drawable(const ToolpathPoint& p);
 
 ConversionReport MakeReport(const DefaultReading& reading, std::string file);
+// For a reading that kept no points: they were tallied as they went by.
+ConversionReport MakeReport(const DefaultReading& reading, const PointTally& points, std::string file);
 ConversionReport MakeReport(const ExtendedReading& reading, std::string file);
+ConversionReport MakeReport(const ExtendedReading& reading, const PointTally& points, std::string file);
 
 std::string FormatReportText(const ConversionReport& report);
 std::string FormatReportJson(const ConversionReport& report);

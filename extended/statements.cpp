@@ -5,6 +5,7 @@
 
 #include "conversion/number_text.h"
 #include "conversion/text_fields.h"
+#include "conversion/text_reader.h"
 
 namespace kelvo::extended {
 namespace {
@@ -42,9 +43,7 @@ bool IsFreeTextWord(std::string_view word) {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-StatementReader::StatementReader(std::string_view text, LineEnds ends) : rest_(text), ends_(ends) {
-  if (rest_.starts_with(kByteOrderMark)) rest_.remove_prefix(kByteOrderMark.size());
-}
+StatementReader::StatementReader(std::string_view text, LineEnds ends) : rest_(text), ends_(ends) {}
 
 bool StatementReader::NextLine(std::string_view& line) {
   if (rest_.empty()) return false;
@@ -54,11 +53,19 @@ bool StatementReader::NextLine(std::string_view& line) {
   if (end != std::string_view::npos && rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n') ++taken;
   rest_.remove_prefix(taken);
   if (line.ends_with('\r')) line.remove_suffix(1);
-  ++lineNumber_;
   return true;
 }
 
-void StatementReader::Finish(Statement& s, std::string_view text) const {
+bool StatementReader::Next(Statement& s) {
+  std::string_view line;
+  while (NextLine(line)) {
+    if (splitter_.Add(line, s)) return true;
+  }
+  return splitter_.End(s);
+}
+
+void StatementSplitter::Finish(Statement& s) const {
+  const std::string_view text = joined_;
   s.comment = false;
   s.args.clear();
   const std::size_t slash = text.find('/');
@@ -78,55 +85,52 @@ void StatementReader::Finish(Statement& s, std::string_view text) const {
   for (const std::string_view f : fields) s.args.emplace_back(Trim(f));
 }
 
-bool StatementReader::Next(Statement& s) {
-  joined_.clear();
-  bool inStatement = false, inComment = false;
-  std::string_view line;
-  while (NextLine(line)) {
-    std::string_view code = line, commentText;
-    bool hasComment = false;
-    if (commentContinues_) {  // the rest of a comment that ended in "$"
-      code = {};
-      commentText = line;
-      hasComment = true;
-    } else if (const std::size_t mark = line.find("$$"); mark != std::string_view::npos) {
-      code = line.substr(0, mark);
-      commentText = line.substr(mark + 2);
-      hasComment = true;
-    }
-    code = Trim(code);
-    const bool codeContinues = code.ends_with('$');
-    if (codeContinues) code.remove_suffix(1);
-    commentContinues_ = hasComment && !codeContinues && EndsInContinuation(commentText);
+bool StatementSplitter::Add(std::string_view line, Statement& s) {
+  if (++lineNumber_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  std::string_view code = line, commentText;
+  bool hasComment = false;
+  if (commentContinues_) {  // the rest of a comment that ended in "$"
+    code = {};
+    commentText = line;
+    hasComment = true;
+  } else if (const std::size_t mark = line.find("$$"); mark != std::string_view::npos) {
+    code = line.substr(0, mark);
+    commentText = line.substr(mark + 2);
+    hasComment = true;
+  }
+  code = Trim(code);
+  const bool codeContinues = code.ends_with('$');
+  if (codeContinues) code.remove_suffix(1);
+  commentContinues_ = hasComment && !codeContinues && EndsInContinuation(commentText);
 
-    if (!Trim(code).empty() || (inStatement && codeContinues)) {
-      if (!inStatement) s.line = lineNumber_;
-      inStatement = true;
-      joined_ += code;
-      if (codeContinues) continue;
-      s.lastLine = lineNumber_;
-      Finish(s, joined_);
-      return true;
-    }
-    if (inStatement) continue;  // a comment or blank line inside a continued statement
-    if (hasComment) {
-      if (!inComment) s.line = lineNumber_;
-      inComment = true;
-      if (commentContinues_) continue;
-      break;
-    }
+  if (!Trim(code).empty() || (inStatement_ && codeContinues)) {
+    if (!inStatement_) first_ = lineNumber_;
+    inStatement_ = true;
+    joined_ += code;
+    if (codeContinues) return false;
+    return End(s);
   }
-  if (inStatement) {  // continued up to the end of the file
-    s.lastLine = lineNumber_;
-    Finish(s, joined_);
-    return true;
-  }
-  if (!inComment) return false;
+  if (inStatement_) return false;  // a comment or blank line inside a continued statement
+  if (!hasComment) return false;
+  if (!inComment_) first_ = lineNumber_;
+  inComment_ = true;
+  return !commentContinues_ && End(s);
+}
+
+bool StatementSplitter::End(Statement& s) {
+  if (!inStatement_ && !inComment_) return false;
+  s.line = first_;
   s.lastLine = lineNumber_;
-  s.comment = true;
-  s.word.clear();
-  s.spelled.clear();
-  s.args.clear();
+  if (inStatement_) {
+    Finish(s);
+  } else {
+    s.comment = true;
+    s.word.clear();
+    s.spelled.clear();
+    s.args.clear();
+  }
+  joined_.clear();
+  inStatement_ = inComment_ = false;
   return true;
 }
 
@@ -147,6 +151,24 @@ bool IsWord(std::string_view arg, std::string_view upperWord) {
     if (Upper(arg[i]) != upperWord[i]) return false;
   }
   return true;
+}
+
+void ForEachStatement(TextReader& reader, LineEnds ends, const std::function<void(const Statement&)>& f) {
+  StatementSplitter splitter;
+  Statement statement;
+  const auto add = [&](std::string_view line) {
+    if (splitter.Add(line, statement)) f(statement);
+  };
+  LineBuffer block;
+  while (reader.ReadBlockInto(block, TextReader::kChunk)) {
+    ForEachLine(block.text(), [&](std::string_view line) {
+      if (ends == LineEnds::kTextMode) return add(line);
+      // A lone CR ends a line too (a CR before the LF is gone already).
+      for (std::size_t cr; (cr = line.find('\r')) != std::string_view::npos; line.remove_prefix(cr + 1)) add(line.substr(0, cr));
+      add(line);
+    });
+  }
+  if (splitter.End(statement)) f(statement);
 }
 
 }  // namespace kelvo::extended

@@ -14,10 +14,15 @@
 // before the first statement is no part of it.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace kelvo {
+class TextReader;
+}
 
 namespace kelvo::extended {
 
@@ -35,6 +40,41 @@ enum class LineEnds {
   kAnyCr,     // a lone CR ends a line too, as some older systems write
 };
 
+// The statements of a text whose lines come one at a time (from blocks of a
+// file, say): it holds only the statement at hand. Line numbers count the
+// lines given, from 1.
+class StatementSplitter {
+ public:
+  // Takes the next line (without its line end); true when it ends a
+  // statement or comment, which is then in `statement`.
+  bool Add(std::string_view line, Statement& statement);
+  // After the last line: true for a statement or comment still open (continued
+  // up to the end of the text), which is then in `statement`.
+  bool End(Statement& statement);
+
+  // No statement or comment open: the next line starts afresh.
+  bool Between() const { return !inStatement_ && !inComment_ && !commentContinues_; }
+  // Counts a line that the caller has already read as a whole statement
+  // without "$" (so one that Add would end at once, with nothing carried on).
+  // Only Between() statements.
+  void CountWholeLine() { ++lineNumber_; }
+
+ private:
+  void Finish(Statement& statement) const;
+
+  std::size_t lineNumber_ = 0;
+  std::size_t first_ = 0;  // line of the open statement or comment
+  std::string joined_;
+  bool inStatement_ = false, inComment_ = false;
+  bool commentContinues_ = false;  // the last line's comment ended in "$"
+};
+
+// Every statement and comment of a file, block by block, to f: the same as a
+// StatementReader over its whole text, holding only the statement at hand.
+// Ends early when the reader's progress asks to stop (reader.stopped()).
+// Throws FileError on a read failure.
+void ForEachStatement(TextReader& reader, LineEnds ends, const std::function<void(const Statement&)>& f);
+
 class StatementReader {
  public:
   explicit StatementReader(std::string_view text, LineEnds ends = LineEnds::kTextMode);
@@ -44,13 +84,10 @@ class StatementReader {
 
  private:
   bool NextLine(std::string_view& line);
-  void Finish(Statement& statement, std::string_view text) const;
 
   std::string_view rest_;
   LineEnds ends_;
-  std::size_t lineNumber_ = 0;
-  std::string joined_;
-  bool commentContinues_ = false;  // the last line's comment ended in "$"
+  StatementSplitter splitter_;
 };
 
 // Lengths beyond this (file units) are refused: a kilometre-sized cell is far

@@ -1,6 +1,7 @@
 #include "job/conversion_job.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <optional>
 #include <thread>
@@ -22,6 +23,12 @@
 
 namespace kelvo {
 namespace {
+
+// The motion check's share of a checked run's progress bar (its first pass).
+constexpr double kCheckShare = 0.3;
+// The extended reading's first pass splits the statements without making
+// points: about a third of the whole.
+constexpr double kPreludeShare = 0.3;
 
 std::string Utf8(const std::filesystem::path& p) {
   const std::u8string s = p.u8string();
@@ -58,6 +65,11 @@ std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
   return warnings;
 }
 
+std::string ReportText(extended::ConversionReport report, ReportFormat format) {
+  report.version = KELVO_VERSION;
+  return format == ReportFormat::kJson ? extended::FormatReportJson(report) : extended::FormatReportText(report);
+}
+
 // One of the readings, with what it knows beyond the toolpath.
 struct Readings {
   ToolpathOperation plain;  // the streamed standard reading, when nothing else is wanted
@@ -69,64 +81,241 @@ struct Readings {
   }
 };
 
+// The preview, when asked for, into the result, and saved when a file is named.
+void AttachPreview(const JobRequest& request, std::string svg, JobResult& result) {
+  result.preview = std::move(svg);
+  if (!request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview, &result.errorText)) {
+    result.status = JobStatus::kPreviewNotWritten;
+    result.errorPath = request.previewFile;
+  }
+}
+
+bool WantsPreview(const JobRequest& request) { return request.preview || !request.previewFile.empty(); }
+
+// A failure to write the path file: it is as it was.
+JobResult WriteFailure(const JobRequest& request, std::string text) {
+  JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
+  failed.errorText = std::move(text);
+  return failed;
+}
+
+// A write failure thrown through a streamed reading, so that it ends the
+// reading and is told apart from a read failure.
+struct OutputFailed {
+  std::string text;
+};
+
+ByteSink WriterTo(OutputFile& output) {
+  return [&output](std::string_view bytes) {
+    try {
+      output.Write(bytes.data(), bytes.size());
+    } catch (const FileError& e) {
+      throw OutputFailed{e.what()};
+    }
+  };
+}
+
+// The passes of a streamed job over its input, each opening it afresh, on
+// one progress bar that runs to the end once: each pass takes its share of
+// the bar, in order. The input is never the output on this way, so it may
+// stay open while the output is written.
+class InputPasses final : public ConversionProgress {
+ public:
+  // `firstShare`: the first pass's share of the bar; the others share the rest alike.
+  InputPasses(const JobRequest& request, double firstShare, std::size_t passes)
+      : request_(request), doubleByte_(AnsiCodePageLeadBytes()) {
+    shares_.push_back(firstShare);
+    for (std::size_t n = 1; n < passes; ++n) shares_.push_back((1.0 - firstShare) / static_cast<double>(passes - 1));
+  }
+
+  // Gives `read` a reader over the input; the job's result when the input
+  // cannot be opened or the user asked to stop.
+  std::optional<JobResult> Read(const std::function<void(TextReader&)>& read) {
+    InputFile file;
+    std::error_code error;
+    if (!file.Open(request_.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request_.input);
+    if (pass_ == 0) {
+      const auto size = std::filesystem::file_size(request_.input, error);
+      if (!error) total_ = size;
+    }
+    TextReader reader(file, doubleByte_ ? &*doubleByte_ : nullptr);
+    if (request_.progress) reader.ReportTo(this, total_);
+    read(reader);
+    if (request_.progress && !reader.stopped()) Advance(reader.bytesRead(), total_);
+    start_ += shares_[pass_++];
+    if (reader.stopped() || StopRequested()) return Failure(JobStatus::kStopped, {}, request_.output);
+    return std::nullopt;
+  }
+
+  void Advance(std::uint64_t done, std::uint64_t total) override {
+    if (total == 0) {  // no share to give: only the last pass counts bytes
+      if (pass_ + 1 == shares_.size()) request_.progress->Advance(done, 0);
+      return;
+    }
+    const double part = static_cast<double>(std::min(done, total)) / static_cast<double>(total);
+    const double shown = std::min(1.0, start_ + part * shares_[pass_]);
+    request_.progress->Advance(done >= total && pass_ + 1 == shares_.size()
+                                   ? total
+                                   : static_cast<std::uint64_t>(shown * static_cast<double>(total)),
+                               total);
+  }
+  bool StopRequested() override { return request_.progress && request_.progress->StopRequested(); }
+
+ private:
+  const JobRequest& request_;
+  const std::optional<LeadByteTable> doubleByte_;
+  std::vector<double> shares_;
+  std::size_t pass_ = 0;
+  double start_ = 0;
+  std::uint64_t total_ = 0;
+};
+
 // The standard reading straight into the path file, holding a few blocks at
-// a time: a first pass over the input for the header's values, a second that
-// writes header and points.
-JobResult Stream(const JobRequest& request, unsigned threads, const std::optional<LeadByteTable>& doubleByte) {
-  std::error_code error;
+// a time: a first pass over the input for the header's values (and, with the
+// motion check or a report, for what the reading would pass over or
+// misread), a second that writes header and points (and tallies them for
+// the report and the preview), and for a preview a third that draws them.
+JobResult Stream(const JobRequest& request, unsigned threads) {
+  const bool checkMotion = request.motionCheck != MotionCheck::kOff;
+  // The report takes what the reading passes over from the same scan.
+  const bool scanStatements = checkMotion || request.report != ReportFormat::kNone;
+  std::optional<extended::PreviewBuilder> preview;
+  if (WantsPreview(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
+  // The scan costs about a third of the conversion; the header's values alone next to nothing.
+  InputPasses passes(request, scanStatements ? kCheckShare : 0.0, preview ? 3 : 2);
   ToolpathOperation header;
   StartOperation(header);
-  std::uint64_t total = 0;
-  {
-    InputFile file;
-    if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
-    const auto size = std::filesystem::file_size(request.input, error);
-    if (!error) total = size;
-    TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
-    if (!ScanHeaderValues(reader, header, request.progress)) return Failure(JobStatus::kStopped, {}, request.output);
+  std::optional<extended::DefaultReading> scan;
+  if (auto stopped = passes.Read([&](TextReader& reader) {
+        if (scanStatements) scan = extended::ScanAsDefault(reader, threads);
+        else ScanHeaderValues(reader, header);
+      })) {
+    return *stopped;
   }
-  InputFile file;
-  if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
-  TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
-  if (request.progress) reader.ReportTo(request.progress, total);
-  auto writeFailed = [&request](std::string text) {
-    JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
-    failed.errorText = std::move(text);
-    return failed;
-  };
+  std::vector<std::string> findings;
+  if (scan) {
+    header.ToolNumber = scan->op.ToolNumber;
+    header.SpindleSpeed = scan->op.SpindleSpeed;
+    if (checkMotion) findings = extended::MotionFindings(*scan);
+    if (request.motionCheck == MotionCheck::kAsk && !findings.empty()) {
+      JobResult asking = Failure(JobStatus::kMotionFindings, {}, request.input);
+      asking.findings = std::move(findings);
+      return asking;
+    }
+  }
+
   OutputFile output;
-  if (!output.Open(request.output)) return writeFailed(output.Error());
-  // A write failure ends the reading too; it is told apart from a read failure.
-  struct OutputFailed {
-    std::string text;
-  };
+  if (!output.Open(request.output)) return WriteFailure(request, output.Error());
   StreamedPath streamed;
+  extended::PointTally tally;
   try {
-    streamed = StreamPathFile(
-        reader, header,
-        [&output](std::string_view bytes) {
-          try {
-            output.Write(bytes.data(), bytes.size());
-          } catch (const FileError& e) {
-            throw OutputFailed{e.what()};
-          }
-        },
-        threads);
+    if (auto stopped = passes.Read([&](TextReader& reader) {
+          streamed = StreamPathFile(reader, header, WriterTo(output), threads, std::size_t{1} << 20,
+                                    [&](const PointList& points) {
+                                      tally.Add(points);
+                                      if (preview) points.ForEachRun([&](const ToolpathPoint* p, std::size_t n) {
+                                        for (std::size_t i = 0; i < n; ++i) preview->Measure(p[i]);
+                                      });
+                                    });
+        })) {
+      return *stopped;  // output's destructor drops what was written
+    }
   } catch (const OutputFailed& e) {
-    return writeFailed(e.text);  // output's destructor drops what was written
-  }
-  file.Close();  // before the output is replaced: it may be the input itself
-  if (request.progress && !reader.stopped()) request.progress->Advance(reader.bytesRead(), total);
-  if (reader.stopped() || (request.progress && request.progress->StopRequested())) {
-    return Failure(JobStatus::kStopped, {}, request.output);
+    return WriteFailure(request, e.text);
   }
   // The header no longer holds if the input changed between the passes.
   if (streamed.toolNumber != header.ToolNumber || streamed.spindleSpeed != header.SpindleSpeed) {
     return Failure(JobStatus::kReadFailed, std::make_error_code(std::errc::resource_unavailable_try_again), request.input);
   }
-  if (!output.Commit()) return writeFailed(output.Error());
+  if (preview) {
+    preview->StartDrawing();
+    if (auto stopped = passes.Read([&](TextReader& reader) {
+          StreamPathFile(reader, header, {}, threads, std::size_t{1} << 20, [&](const PointList& points) {
+            points.ForEachRun([&](const ToolpathPoint* p, std::size_t n) {
+              for (std::size_t i = 0; i < n; ++i) preview->Draw(p[i]);
+            });
+          });
+        })) {
+      return *stopped;
+    }
+  }
+  if (!output.Commit()) return WriteFailure(request, output.Error());
   JobResult result;
   result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
+  result.findings = std::move(findings);
+  if (request.report != ReportFormat::kNone) {
+    result.report = ReportText(extended::MakeReport(*scan, tally, Utf8(request.input)), request.report);
+  }
+  if (preview) AttachPreview(request, preview->Render(header.ToolNumber, header.SpindleSpeed), result);
+  return result;
+}
+
+// The extended reading straight into the path file: a first pass for the
+// units and the header's values, a second that reads the statements and
+// writes each point as it is made (and tallies it for the report and the
+// preview), and for a preview a third that draws them. Holds the statement
+// at hand and a buffer of point lines, never the toolpath.
+JobResult StreamExtended(const JobRequest& request) {
+  const extended::ExtendedOptions options{request.chordTolerance, request.onlyTool, request.maxGeneratedPoints};
+  std::optional<extended::PreviewBuilder> preview;
+  if (WantsPreview(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
+  InputPasses passes(request, kPreludeShare, preview ? 3 : 2);
+  extended::ExtendedPrelude prelude;
+  if (auto stopped = passes.Read([&](TextReader& reader) { prelude = extended::ReadExtendedPrelude(reader); })) {
+    return *stopped;
+  }
+  ToolpathOperation header;
+  StartOperation(header);
+  header.ToolNumber = request.onlyTool.value_or(prelude.toolNumber);
+  header.SpindleSpeed = prelude.spindleSpeed;
+
+  OutputFile output;
+  if (!output.Open(request.output)) return WriteFailure(request, output.Error());
+  const ByteSink write = WriterTo(output);
+  std::string lines = PathFileHeader(header);
+  constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+  extended::PointTally tally;
+  extended::ExtendedReading reading;
+  try {
+    if (auto stopped = passes.Read([&](TextReader& reader) {
+          reading = extended::ReadExtendedApt(reader, prelude, options, [&](const ToolpathPoint& p) {
+            char line[kMaxPointLine];
+            lines.append(line, FormatPointLine(p, line));
+            if (lines.size() >= kFlushBytes) {
+              write(lines);
+              lines.clear();
+            }
+            tally.Add(p);
+            if (preview) preview->Measure(p);
+          });
+          write(lines);
+        })) {
+      return *stopped;  // output's destructor drops what was written
+    }
+  } catch (const OutputFailed& e) {
+    return WriteFailure(request, e.text);
+  }
+  // The header no longer holds if the input changed between the passes.
+  if (reading.op.ToolNumber != header.ToolNumber || reading.op.SpindleSpeed != header.SpindleSpeed) {
+    return Failure(JobStatus::kReadFailed, std::make_error_code(std::errc::resource_unavailable_try_again), request.input);
+  }
+  if (preview) {
+    preview->StartDrawing();
+    if (auto stopped = passes.Read([&](TextReader& reader) {
+          extended::ReadExtendedApt(reader, prelude, options, [&](const ToolpathPoint& p) { preview->Draw(p); });
+        })) {
+      return *stopped;
+    }
+  }
+  if (!output.Commit()) return WriteFailure(request, output.Error());
+  JobResult result;
+  result.summary = {header.ToolNumber, header.SpindleSpeed, reading.points, tally.rapidPoints};
+  result.warnings = LostMotion(reading.passedOver);
+  result.tools = extended::ToolsNoticeOf(reading, options);
+  if (request.report != ReportFormat::kNone) {
+    result.report = ReportText(extended::MakeReport(reading, tally, Utf8(request.input)), request.report);
+  }
+  if (preview) AttachPreview(request, preview->Render(header.ToolNumber, header.SpindleSpeed), result);
   return result;
 }
 
@@ -139,12 +328,9 @@ JobResult Run(const JobRequest& request) {
   }
   // A pipe can be read only once, and an input that is the output itself must
   // be closed before the output is opened (Windows shares neither): both go
-  // the way that holds the toolpath. The motion check reads the statements of
-  // the whole text, so it goes that way too.
-  if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone && !request.preview &&
-      request.previewFile.empty() && request.motionCheck == MotionCheck::kOff &&
-      std::filesystem::is_regular_file(request.input, error) && !SameFile(request.input, request.output)) {
-    return Stream(request, threads, AnsiCodePageLeadBytes());
+  // the way that holds the toolpath.
+  if (std::filesystem::is_regular_file(request.input, error) && !SameFile(request.input, request.output)) {
+    return request.reading == Reading::kStandard ? Stream(request, threads) : StreamExtended(request);
   }
   Readings readings;
   {
@@ -205,19 +391,11 @@ JobResult Run(const JobRequest& request) {
     result.tools = extended::ToolsNoticeOf(*readings.extended, {request.chordTolerance, request.onlyTool});
   }
   if (request.report != ReportFormat::kNone) {
-    extended::ConversionReport report = readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
-                                                          : extended::MakeReport(*readings.standard, Utf8(request.input));
-    report.version = KELVO_VERSION;
-    result.report = request.report == ReportFormat::kJson ? extended::FormatReportJson(report)
-                                                          : extended::FormatReportText(report);
+    result.report = ReportText(readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
+                                                 : extended::MakeReport(*readings.standard, Utf8(request.input)),
+                               request.report);
   }
-  if (request.preview || !request.previewFile.empty()) {
-    result.preview = extended::RenderPreviewSvg(op, {Utf8(request.input.filename())});
-    if (!request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview, &result.errorText)) {
-      result.status = JobStatus::kPreviewNotWritten;
-      result.errorPath = request.previewFile;
-    }
-  }
+  if (WantsPreview(request)) AttachPreview(request, extended::RenderPreviewSvg(op, {Utf8(request.input.filename())}), result);
   return result;
 }
 

@@ -103,9 +103,9 @@ struct JobResult {
   bool Converted() const { return status == JobStatus::kConverted || status == JobStatus::kPreviewNotWritten; }
 };
 
-// Reads the input once (the report and the preview come from the same
-// reading), closes it, then replaces the output: the input may be the output
-// itself. Never throws for a failure of the files or of memory; those are
+// Reads the input (the report and the preview come from the same reading;
+// the standard reading of a file, which holds no toolpath, reads it twice),
+// closes it, then replaces the output: the input may be the output itself. Never throws for a failure of the files or of memory; those are
 // statuses.
 JobResult RunConversionJob(const JobRequest& request);
 

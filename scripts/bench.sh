@@ -1,6 +1,7 @@
 #!/bin/sh
 # End-to-end conversion speed and memory, side by side in one run: kelvo-convert
-# at 2 threads and at 1, the literal baseline, and a durable copy of the same
+# at 2 threads and at 1 (quiet), at 2 with the motion check (not quiet), the
+# literal baseline, and a durable copy of the same
 # input into the same folder (cp, then fsync: the physical floor), on a
 # generated 5-axis file of POINTS points (130 MB at 2M) and on a generated
 # file of BIG points (about 2 GB at 31M; made on the fly and deleted after).
@@ -44,6 +45,8 @@ bench() {
     measure copy sh -c 'cp "$1" "$2" && sync "$2"' sh "$input" "$work/copy.apt"
     measure "kelvo-j2" build/native/cli/kelvo-convert -q -j 2 "$input" -o "$work/product.path"
     measure "kelvo-j1" build/native/cli/kelvo-convert -q -j 1 "$input" -o "$work/product-1t.path"
+    # Without --quiet: the first pass is the check for motion the standard reading would lose.
+    measure "checked" build/native/cli/kelvo-convert -j 2 "$input" -o "$work/product-checked.path"
     if [ "$i" -lt "$literalRuns" ]; then
       measure literal build/native/bench/kelvo-convert-literal "$input" "$work/literal.path"
     fi
@@ -51,17 +54,18 @@ bench() {
   done
   cmp "$work/product.path" "$work/product-1t.path" || { echo "outputs of -j 2 and -j 1 differ" >&2; exit 1; }
   cmp "$work/product.path" "$work/literal.path" || { echo "kelvo-convert and baseline outputs differ" >&2; exit 1; }
+  cmp "$work/product.path" "$work/product-checked.path" || { echo "outputs with and without the check differ" >&2; exit 1; }
   copy=$(col copy 1)
   literal=$(col literal 1)
   echo "input: $input, $(awk -v b="$bytes" 'BEGIN {printf "%.1f MB", b / 1e6}'), $n runs ($literalRuns of the baseline), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
   printf '%-9s %8s %8s %9s %10s %7s %7s %9s\n' "" "median s" "MB/s" "x copy" "literal/x" "user s" "sys s" "peak MiB"
-  for name in copy kelvo-j2 kelvo-j1 literal $extra; do
+  for name in copy kelvo-j2 kelvo-j1 checked literal $extra; do
     [ -f "$work/$name.times" ] || continue
     awk -v n="$name" -v t="$(col "$name" 1)" -v u="$(col "$name" 2)" -v s="$(col "$name" 3)" \
         -v kb="$(cut -d' ' -f4 "$work/$name.times" | sort -n | tail -1)" -v b="$bytes" -v c="$copy" -v l="$literal" 'BEGIN {
       printf "%-9s %8.3f %8.1f %8.2fx %9.1fx %7.2f %7.2f %9.1f\n", n, t, b / t / 1e6, t / c, l / t, u, s, kb / 1024 }'
   done
-  rm -f "$work/copy.apt" "$work/product-1t.path" "$work/literal.path"
+  rm -f "$work/copy.apt" "$work/product-1t.path" "$work/product-checked.path" "$work/literal.path"
 }
 
 small=$work/job-$points.apt

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,7 +35,13 @@ Child RunConvert(std::vector<std::string> args) {
   argv.push_back(nullptr);
   pid_t pid = 0;
   Child child;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return child;
+  // The warnings of a checked run are no part of the test's output.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return child;
   rusage usage{};
   if (wait4(pid, &child.status, 0, &usage) != pid) return child;
   child.peakKiB = usage.ru_maxrss;  // KiB on Linux
@@ -89,16 +96,23 @@ constexpr bool kPeakIsOurs = true;
 constexpr bool kPeakIsOurs = true;
 #endif
 
+// Quiet, and with the check for motion the standard reading would lose
+// (which scans the whole file first).
 TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCount) {
   test::TempDir dir;
   const auto apt = dir / "large.apt";
   WriteLargeJob(apt);
-  for (const char* threads : {"1", "2"}) {
-    const auto out = dir / (std::string("j") + threads + ".path");
-    const Child child = RunConvert({apt.string(), "-q", "-j", threads, "-o", out.string()});
-    ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << "-j " << threads;
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+  } runs[] = {{"j1", {"-q", "-j", "1"}}, {"j2", {"-q", "-j", "2"}}, {"checked", {"-j", "2"}}};
+  for (const auto& run : runs) {
+    std::vector<std::string> args = run.options;
+    args.insert(args.end(), {apt.string(), "-o", (dir / (std::string(run.name) + ".path")).string()});
+    const Child child = RunConvert(args);
+    ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << run.name;
     if (kPeakIsOurs) {
-      EXPECT_LT(child.peakKiB, kBoundKiB) << "-j " << threads;
+      EXPECT_LT(child.peakKiB, kBoundKiB) << run.name;
     }
   }
   const auto j1 = dir / "j1.path";
@@ -110,6 +124,7 @@ TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCo
   std::fclose(f);
   EXPECT_STREQ(start, "!StartHeader!\r\nop_id:1\r\nToolNumber:12\r\n");
   EXPECT_TRUE(SameBytes(j1, dir / "j2.path"));
+  EXPECT_TRUE(SameBytes(j1, dir / "checked.path"));
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <ostream>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "conversion/code_page.h"
 #include "conversion/file_io.h"
@@ -107,6 +110,69 @@ TEST_P(Corpus, ReadsEveryMotionStatement) {
   EXPECT_EQ(r.op.ToolNumber, c.tool);
   for (const PassedOverEntry& e : r.passedOver.entries()) {
     EXPECT_EQ(e.how, "passed over") << e.word << " at line " << e.lines.front();
+  }
+}
+
+struct Split {
+  std::size_t line, lastLine;
+  bool comment;
+  std::string word, spelled;
+  std::vector<std::string> args;
+  bool operator==(const Split&) const = default;
+};
+
+// Read in blocks of a few bytes, one line at a time, a file gives the same
+// statements and the same scan as read whole: no statement, comment or
+// line number breaks where a block ends.
+TEST_P(Corpus, BlocksReadAsTheWholeText) {
+  const std::filesystem::path dir = Dir();
+  if (dir.empty()) GTEST_SKIP() << test::kNoCorpus;
+  const std::filesystem::path path = dir / GetParam().file;
+  const std::string text = *LoadAptText(path);
+  std::vector<Split> whole;
+  Statement s;
+  for (StatementReader reader(text); reader.Next(s);) whole.push_back({s.line, s.lastLine, s.comment, s.word, s.spelled, s.args});
+  ASSERT_FALSE(whole.empty());
+  const DefaultReading wholeScan = ReadAsDefault(text);
+  const std::optional<LeadByteTable> doubleByte = AnsiCodePageLeadBytes();
+  // Blocks of a line or two carry the rest of a read along each time: for
+  // our small files only.
+  std::vector<std::size_t> sizes = {4096};
+  if (GetParam().ownFixture) sizes.insert(sizes.end(), {1, 37});
+  for (const std::size_t blockBytes : sizes) {
+    const unsigned threads = blockBytes == 37 ? 1 : 3;  // one line at a time, or side by side
+    SCOPED_TRACE("blocks of " + std::to_string(blockBytes));
+    InputFile file;
+    ASSERT_TRUE(file.Open(path));
+    TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
+    std::vector<Split> blocks;
+    StatementSplitter splitter;
+    LineBuffer block;
+    const auto add = [&blocks](const Statement& t) { blocks.push_back({t.line, t.lastLine, t.comment, t.word, t.spelled, t.args}); };
+    while (reader.ReadBlockInto(block, blockBytes)) {
+      ForEachLine(block.text(), [&](std::string_view line) {
+        if (splitter.Add(line, s)) add(s);
+      });
+    }
+    if (splitter.End(s)) add(s);
+    EXPECT_EQ(blocks, whole);
+
+    InputFile again;
+    ASSERT_TRUE(again.Open(path));
+    TextReader scanned(again, doubleByte ? &*doubleByte : nullptr);
+    const DefaultReading scan = ScanAsDefault(scanned, threads, blockBytes);
+    EXPECT_TRUE(scan.op.points.empty());
+    EXPECT_EQ(scan.op.ToolNumber, wholeScan.op.ToolNumber);
+    EXPECT_EQ(scan.op.SpindleSpeed, wholeScan.op.SpindleSpeed);
+    EXPECT_EQ(scan.inch, wholeScan.inch);
+    EXPECT_EQ(scan.unitsFrom, wholeScan.unitsFrom);
+    EXPECT_EQ(scan.ipmLine, wholeScan.ipmLine);
+    ASSERT_EQ(scan.passedOver.entries().size(), wholeScan.passedOver.entries().size());
+    for (std::size_t i = 0; i < scan.passedOver.entries().size(); ++i) {
+      const PassedOverEntry &a = scan.passedOver.entries()[i], &b = wholeScan.passedOver.entries()[i];
+      EXPECT_EQ(std::tie(a.word, a.how, a.count, a.lines), std::tie(b.word, b.how, b.count, b.lines));
+    }
+    EXPECT_EQ(scan.passedOver.others(), wholeScan.passedOver.others());
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "conversion/file_io.h"
@@ -194,6 +196,53 @@ TEST_F(ConversionJob, ExtendedReadingNamesMotionItCannotFollow) {
                                     "line 5: CIRCLE not used: no GOTO after it"));
 }
 
+// The extended reading of a file streams; of a file that is also the
+// output it holds the toolpath. Both write, warn, report and draw alike, on
+// files whose statements run across the blocks the streaming reads, with
+// every kind of line end, and on real CAM output.
+TEST_F(ConversionJob, ExtendedReadingStreamsWhatItWouldHold) {
+  std::string text = "\xEF\xBB\xBFUNITS/MM\r\nLOADTL/2\rSPINDL/1200\nFROM/0,0,5\n";
+  for (int n = 0; text.size() < 3u << 20; ++n) {  // past a few blocks
+    const std::string x = std::to_string(n % 97);
+    text += "GOTO/" + x + ",1,$\n  2\n$$ comment $\n still comment\rFEDRAT/" + std::to_string(100 + n % 7) +
+            ",MMPM\r\nCIRCLE/0,0,2,0,0,1,5\nGOTO/5,0,2\nNURBS/ $\n";
+  }
+  text += "LOADTL/7\nGOTO/1,2,$";  // continued up to the end
+  test::WriteBytes(apt, text);
+  std::vector<std::filesystem::path> files = {apt};
+  for (const auto& folder : {test::DataDir(), test::CorpusDir()}) {
+    if (folder.empty()) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".md") files.push_back(entry.path());
+    }
+  }
+  const auto afterFirstLine = [](const std::string& report) { return report.substr(report.find('\n')); };
+  std::filesystem::create_directory(dir / "held");
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    JobRequest request;
+    request.reading = Reading::kExtended;
+    request.report = ReportFormat::kText;
+    request.preview = true;
+    request.input = file;
+    request.output = dir / "streamed.path";
+    const JobResult streamed = RunConversionJob(request);
+    request.input = request.output = dir / "held" / file.filename();  // the same name, for the preview's title
+    std::filesystem::copy_file(file, request.input, std::filesystem::copy_options::overwrite_existing);
+    const JobResult held = RunConversionJob(request);
+    ASSERT_EQ(streamed.status, JobStatus::kConverted);
+    ASSERT_EQ(held.status, JobStatus::kConverted);
+    EXPECT_TRUE(test::ReadBytes(dir / "streamed.path") == test::ReadBytes(request.output));
+    EXPECT_EQ(streamed.summary.points, held.summary.points);
+    EXPECT_EQ(streamed.summary.rapidPoints, held.summary.rapidPoints);
+    ASSERT_EQ(streamed.warnings.size(), held.warnings.size());
+    for (std::size_t i = 0; i < held.warnings.size(); ++i) EXPECT_EQ(WarningText(streamed.warnings[i]), WarningText(held.warnings[i]));
+    EXPECT_EQ(streamed.tools.kind, held.tools.kind);
+    EXPECT_EQ(afterFirstLine(streamed.report), afterFirstLine(held.report));
+    EXPECT_TRUE(streamed.preview == held.preview);
+  }
+}
+
 TEST_F(ConversionJob, PreviewThatCannotBeSavedLeavesThePathFile) {
   test::WriteBytes(apt, "GOTO/1,2,3\n");
   JobRequest request;
@@ -232,15 +281,49 @@ std::string ManyPoints(int count) {
   return text;
 }
 
+// The report of a file comes from the streamed reading (two passes, nothing
+// held); with a preview the toolpath is held. Both say the same, over
+// several blocks, with units, rapids, points beyond the drawable range,
+// passed-over statements and a second tool.
+TEST_F(ConversionJob, ReportIsTheSameStreamedOrHeld) {
+  std::string text = "UNITS/INCH\nLOADTL/4\nSPINDL/900\nGOTO/1e300,0,0\nCIRCLE/0,0,0,0,0,1,1\n";
+  text += ManyPoints(100000);
+  text += "RAPID\nGOTO/-7,8,9\nLOADTL/5\nCYCLE/DRILL\nGOTO/P1\n";
+  test::WriteBytes(apt, text);
+  for (const ReportFormat format : {ReportFormat::kText, ReportFormat::kJson}) {
+    for (const unsigned threads : {1u, 3u}) {
+      JobRequest request;
+      request.input = apt;
+      request.output = out;
+      request.report = format;
+      request.threads = threads;
+      const JobResult streamed = RunConversionJob(request);
+      request.preview = true;
+      const JobResult held = RunConversionJob(request);
+      ASSERT_EQ(streamed.status, JobStatus::kConverted);
+      ASSERT_EQ(held.status, JobStatus::kConverted);
+      EXPECT_EQ(streamed.report, held.report);
+      EXPECT_NE(streamed.report.find("CYCLE"), std::string::npos) << streamed.report;
+    }
+  }
+}
+
+// With the motion check the file is read twice; the bar still only moves
+// forward, to the end once.
 TEST_F(ConversionJob, ProgressReachesTheWholeFile) {
   test::WriteBytes(apt, ManyPoints(200000));  // several blocks
-  for (const ReportFormat report : {ReportFormat::kNone, ReportFormat::kJson}) {
+  for (const auto& [reading, report, check] : {std::tuple{Reading::kStandard, ReportFormat::kNone, MotionCheck::kOff},
+                                               std::tuple{Reading::kStandard, ReportFormat::kNone, MotionCheck::kList},
+                                               std::tuple{Reading::kStandard, ReportFormat::kJson, MotionCheck::kOff},
+                                               std::tuple{Reading::kExtended, ReportFormat::kNone, MotionCheck::kOff}}) {
     StoppingProgress progress(UINT64_MAX);
     JobRequest request;
     request.input = apt;
     request.output = out;
+    request.reading = reading;
     request.progress = &progress;
     request.report = report;
+    request.motionCheck = check;
     ASSERT_EQ(RunConversionJob(request).status, JobStatus::kConverted);
     EXPECT_GT(progress.advances_, 2);
     EXPECT_EQ(progress.last_, std::filesystem::file_size(apt));
@@ -251,7 +334,9 @@ TEST_F(ConversionJob, ProgressReachesTheWholeFile) {
 TEST_F(ConversionJob, StopLeavesTheEarlierPathFile) {
   test::WriteBytes(apt, ManyPoints(200000));
   test::WriteBytes(out, kEarlier);
-  for (const Reading reading : {Reading::kStandard, Reading::kExtended}) {
+  for (const auto& [reading, check] : {std::pair{Reading::kStandard, MotionCheck::kOff},
+                                       std::pair{Reading::kStandard, MotionCheck::kAsk},
+                                       std::pair{Reading::kExtended, MotionCheck::kOff}}) {
     for (const unsigned threads : {1u, 4u}) {
       StoppingProgress progress(1);  // after the first block
       JobRequest request;
@@ -260,6 +345,7 @@ TEST_F(ConversionJob, StopLeavesTheEarlierPathFile) {
       request.reading = reading;
       request.threads = threads;
       request.progress = &progress;
+      request.motionCheck = check;
       const JobResult r = RunConversionJob(request);
       EXPECT_EQ(r.status, JobStatus::kStopped);
       EXPECT_FALSE(r.Converted());
