@@ -192,7 +192,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
       })) {
     return *stopped;
   }
-  std::vector<std::string> findings;
+  std::vector<extended::MotionFinding> findings;
   if (scan) {
     header.ToolNumber = scan->op.ToolNumber;
     header.SpindleSpeed = scan->op.SpindleSpeed;
