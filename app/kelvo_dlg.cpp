@@ -13,6 +13,7 @@
 #include "qor/mfc/cx_select_file_dialog.h"
 #include "win/application.h"
 #include "win/cmd_ui.h"
+#include "win/dpi.h"
 #include "win/gdi.h"
 #include "win/message_box.h"
 #include "win/resources.h"
@@ -102,6 +103,11 @@ LRESULT CKelvoDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
       ShowKelvoContextMenu(GetSafeHwnd(), lParam);
       return 0;
+    case WM_DPICHANGED: {
+      const LRESULT result = CxDialog::WindowProc(msg, wParam, lParam);
+      ScaleBanner();
+      return result;
+    }
     case WM_CONVERSION_DONE:
       OnConversionDone();
       return 0;
@@ -125,6 +131,7 @@ bool CKelvoDlg::OnInitDialog() {
   // that owns a topmost popup into the topmost band.
   ::SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
   CxDialog::OnInitDialog();
+  ScaleBanner();
   ::SendMessageW(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendMessageW(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendDlgItemMessageW(hWnd, IDC_TOP_MOST, BM_SETCHECK, BST_CHECKED, 0);
@@ -166,6 +173,23 @@ bool CKelvoDlg::DestroyWindow() {
     WriteDialogData(L"TopMost", static_cast<int>(checked));
   }
   return CxDialog::DestroyWindow();
+}
+
+void CKelvoDlg::ScaleBanner() {
+  const qor::os::UniqueHbitmap original(static_cast<HBITMAP>(::LoadImageW(
+      win::Application::Current()->InstanceHandle(), MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0,
+      LR_CREATEDIBSECTION)));
+  BITMAP size{};
+  if (!original || !::GetObjectW(original.get(), sizeof size, &size)) return;
+  qor::os::UniqueHbitmap scaled =
+      win::ScaledBitmap(original.get(), win::ScaleForDpi(size.bmWidth, m_nDpi), win::ScaleForDpi(size.bmHeight, m_nDpi));
+  if (!scaled) return;
+  // The control takes the bitmap's size and hands back the one it showed:
+  // ours, or the template's, which it loaded and nobody else deletes.
+  const auto shown = reinterpret_cast<HBITMAP>(
+      ::SendDlgItemMessageW(GetSafeHwnd(), IDC_BANNER, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled.get())));
+  if (shown && shown != m_hBanner.get()) ::DeleteObject(shown);
+  m_hBanner = std::move(scaled);
 }
 
 // Minimised, the window shows its icon centred in the client area.

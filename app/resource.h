@@ -19,6 +19,8 @@
 #define IDC_KELVO_ICON 1010
 // Shown while a conversion takes a while.
 #define IDC_PROGRESS 1011
+// The banner picture, drawn again for each monitor's DPI.
+#define IDC_BANNER 1012
 
 // Message texts of the string table.
 #define IDS_APT_FILE_NOT_GIVEN 200

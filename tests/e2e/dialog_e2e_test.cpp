@@ -467,6 +467,104 @@ TEST_F(KelvoDialog, ResizingWidensTheFieldsAndKeepsTheMinimum) {
   EXPECT_TRUE(kelvo.WaitForExit());
 }
 
+// Rectangles read in the screen's own pixels, whatever DPI the window is
+// laid out for: this thread is per-monitor DPI aware while the object lives.
+class ScopedPhysicalCoordinates {
+ public:
+  ScopedPhysicalCoordinates() {
+    using SetContext = HANDLE(WINAPI*)(HANDLE);
+    const auto set = reinterpret_cast<SetContext>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+    if (set) m_previous = set(reinterpret_cast<HANDLE>(-3));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
+    m_set = set;
+  }
+  ~ScopedPhysicalCoordinates() {
+    if (m_set && m_previous) m_set(m_previous);
+  }
+  ScopedPhysicalCoordinates(const ScopedPhysicalCoordinates&) = delete;
+  ScopedPhysicalCoordinates& operator=(const ScopedPhysicalCoordinates&) = delete;
+
+ private:
+  HANDLE(WINAPI* m_set)(HANDLE) = nullptr;
+  HANDLE m_previous = nullptr;
+};
+
+// The display at 150 % while it lives (Wine reads it when a program starts).
+class DisplayScale {
+ public:
+  explicit DisplayScale(DWORD dpi) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi, sizeof dpi);
+  }
+  ~DisplayScale() { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels"); }
+  DisplayScale(const DisplayScale&) = delete;
+  DisplayScale& operator=(const DisplayScale&) = delete;
+
+ private:
+  static constexpr const wchar_t* kDesktopKey = L"Control Panel\\Desktop";
+};
+
+// Every visible control's rectangle in the dialog's client area.
+std::vector<RECT> VisibleControlRects(HWND dialog) {
+  std::vector<RECT> rects;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(child)) continue;
+    RECT r = WindowRect(child);  // by window: the labels share one ID
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    rects.push_back(r);
+  }
+  return rects;
+}
+
+// At 150 % the dialog is laid out half as large again, its banner drawn at
+// 150 % of its bitmap, its controls clear of each other; a placement saved
+// at 100 % opens from the same corner at the same size on screen.
+TEST_F(KelvoDialog, FollowsTheDisplayDpi) {
+  constexpr int kBanner = 1012;
+  const ScopedPhysicalCoordinates physical;
+  RECT normal{};
+  SIZE banner{};
+  {
+    KelvoProcess kelvo;
+    const HWND dialog = kelvo.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    const RECT r = ChildRect(dialog, kBanner);
+    banner = {r.right - r.left, r.bottom - r.top};
+    normal = WindowRect(dialog);
+    normal.right += 100;  // larger than at creation, also at 150 %
+    normal.bottom += 60;
+    ::SetWindowPos(dialog, nullptr, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([&] { return WindowRect(dialog) == normal; })) << WindowRect(dialog);
+    person::Press(VK_ESCAPE);
+    ASSERT_TRUE(kelvo.WaitForExit());
+  }
+  EXPECT_EQ(banner.cx, 1600);
+  EXPECT_EQ(banner.cy, 30);
+
+  const DisplayScale scale(144);
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const RECT shown = WindowRect(dialog);
+  EXPECT_EQ(shown.left, normal.left);
+  EXPECT_EQ(shown.top, normal.top);
+  EXPECT_EQ(shown.right - shown.left, ::MulDiv(normal.right - normal.left, 3, 2));
+  EXPECT_EQ(shown.bottom - shown.top, ::MulDiv(normal.bottom - normal.top, 3, 2));
+  const RECT scaledBanner = ChildRect(dialog, kBanner);
+  EXPECT_EQ(scaledBanner.right - scaledBanner.left, 2400);
+  EXPECT_EQ(scaledBanner.bottom - scaledBanner.top, 45);
+  const std::vector<RECT> controls = VisibleControlRects(dialog);
+  for (size_t i = 0; i < controls.size(); ++i) {
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      RECT common{};
+      EXPECT_FALSE(::IntersectRect(&common, &controls[i], &controls[j])) << controls[i] << " " << controls[j];
+    }
+  }
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(kelvo.WaitForExit());
+  EXPECT_EQ(ProfileInt(kProfile, L"WindowPlacement", L"Dialog:102:Dpi"), 144u);
+}
+
 TEST_F(KelvoDialog, InstanceMutexMarksTheRunningTool) {
   KelvoProcess kelvo;
   ASSERT_NE(kelvo.Dialog(), nullptr);
@@ -559,7 +657,7 @@ TEST_F(KelvoResources, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness) {
   const std::string manifest(data, ::SizeofResource(m_module, found));
   for (const char* expected :
        {R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")", R"(level="asInvoker" uiAccess="false")",
-        ">true</dpiAware>"}) {
+        ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>"}) {
     EXPECT_NE(manifest.find(expected), std::string::npos) << expected;
   }
 }
