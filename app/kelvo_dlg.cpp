@@ -53,6 +53,39 @@ std::wstring WithSecondLine(UINT id, const std::wstring& second) {
   return text;
 }
 
+// text with every `mark` ("%1") replaced by value.
+std::wstring Fill(std::wstring text, std::wstring_view mark, const std::wstring& value) {
+  for (std::size_t at = text.find(mark); at != std::wstring::npos; at = text.find(mark, at + value.size()))
+    text.replace(at, mark.size(), value);
+  return text;
+}
+
+// "...and N more" after the first kFindingsShown of count lines.
+std::wstring MoreLines(std::size_t count) {
+  return Fill(LoadText(IDS_MORE_FINDINGS), L"%u", std::to_wstring(count - kelvo::kFindingsShown));
+}
+
+// What the extended reading could not follow, and the tools it met, in one
+// text; empty when there is nothing to tell. The warnings are the reading's
+// own words, as kelvo-convert prints them.
+std::wstring ExtendedNotes(const kelvo::JobResult& result) {
+  std::wstring lines;
+  const std::size_t shown = std::min(result.warnings.size(), kelvo::kFindingsShown);
+  for (std::size_t i = 0; i < shown; ++i) lines += L"\n" + Wide(kelvo::WarningText(result.warnings[i]));
+  if (result.warnings.size() > shown) lines += L"\n" + MoreLines(result.warnings.size());
+  // The dialog converts every tool (it never asks for one), so several tools
+  // is the one notice it can get.
+  if (result.tools.kind == kelvo::extended::ToolsNotice::Kind::kAllUnderOne) {
+    std::wstring list;
+    for (const kelvo::extended::ToolLoad& t : result.tools.tools) {
+      if (!list.empty()) list += LoadText(IDS_LIST_SEPARATOR);
+      list += Fill(Fill(LoadText(IDS_TOOL_FROM_LINE), L"%1", std::to_wstring(t.number)), L"%2", std::to_wstring(t.line));
+    }
+    lines += L"\n" + Fill(Fill(LoadText(IDS_SEVERAL_TOOLS), L"%1", list), L"%2", std::to_wstring(result.tools.tool));
+  }
+  return lines.empty() ? lines : LoadText(IDS_EXTENDED_NOTES) + L"\n" + lines;
+}
+
 // A path as Explorer's "Copy as path" gives it, in double quotes, is taken without them.
 void Unquote(std::wstring& path) {
   const auto blank = [](wchar_t c) { return std::iswspace(c) != 0; };
@@ -277,11 +310,7 @@ void CKelvoDlg::OnConversionDone() {
       std::wstring text = LoadText(IDS_MOTION_FINDINGS) + L"\n";
       const std::size_t shown = std::min(result.findings.size(), kelvo::kFindingsShown);
       for (std::size_t i = 0; i < shown; ++i) text += L"\n" + Wide(result.findings[i]);
-      if (result.findings.size() > shown) {
-        std::wstring more = LoadText(IDS_MORE_FINDINGS);
-        more.replace(more.find(L"%u"), 2, std::to_wstring(result.findings.size() - shown));
-        text += L"\n" + more;
-      }
+      if (result.findings.size() > shown) text += L"\n" + MoreLines(result.findings.size());
       text += L"\n\n" + LoadText(IDS_MOTION_CHOICES);
       switch (win::AskMessageBox(text, MB_YESNOCANCEL)) {
         case IDYES: ConvertAptFile(kelvo::Reading::kExtended, kelvo::MotionCheck::kOff); break;
@@ -319,6 +348,8 @@ void CKelvoDlg::OnConversionDone() {
     return;
   }
   m_nToolNumber = result.summary.toolNumber;
+  // The path file is written; the user learns what to check in it before the dialog closes.
+  if (const std::wstring notes = ExtendedNotes(result); !notes.empty()) win::ShowMessageBox(std::wstring_view(notes));
   StagePartModel();
   StageToolModels();
   CxDialog::OnOK();

@@ -35,6 +35,12 @@
 #define IDS_MORE_FINDINGS 212
 // A model that could not be staged (the path file was written).
 #define IDS_STAGING_FAILED 213
+// After the extended reading: what it could not follow and the tools it met
+// ("%1" and "%2" stand for the list of tools and the tool converted).
+#define IDS_EXTENDED_NOTES 214
+#define IDS_SEVERAL_TOOLS 215
+#define IDS_TOOL_FROM_LINE 216
+#define IDS_LIST_SEPARATOR 217
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

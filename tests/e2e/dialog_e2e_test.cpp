@@ -180,10 +180,13 @@ TEST_F(KelvoDialog, MissingImportFolderGivesOnlyTheFailureMessage) {
 }
 
 // Arcs the standard reading passes over: the user is asked before anything
-// is written, and each answer does what its button says.
+// is written, and each answer does what its button says. After the extended
+// reading, the user is told of the arc it could not follow (no GOTO after
+// it) and of the second tool before the dialog closes.
 TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
   const fs::path apt = WriteApt("arcs.apt",
-                                "PARTNO/ARCS\nLOADTL/7\nGOTO/1,0,0\nCIRCLE/0,0,0,0,0,1,1\nGOTO/0,1,0\nCOOLNT/ON\n");
+                                "PARTNO/ARCS\nLOADTL/7\nGOTO/1,0,0\nCIRCLE/0,0,0,0,0,1,1\nGOTO/0,1,0\nCOOLNT/ON\n"
+                                "LOADTL/8\nGOTO/0,2,0\nCIRCLE/0,0,0,0,0,1,1\n");
   const std::string extended = CliBytes(apt, true), standard = CliBytes(apt, false);
   ASSERT_NE(extended, standard);
   const struct {
@@ -200,7 +203,7 @@ TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
 
     const MessageBoxView box = NextMessage(kelvo);
     EXPECT_EQ(box.caption, L"Kelvo");
-    EXPECT_NE(box.text.find(L"CIRCLE passed over: 1 statement, line 4"), std::wstring::npos) << box.text;
+    EXPECT_NE(box.text.find(L"CIRCLE passed over: 2 statements, lines 4"), std::wstring::npos) << box.text;
     EXPECT_EQ(box.text.find(L"PARTNO"), std::wstring::npos) << "PARTNO moves nothing";
     EXPECT_EQ(box.text.find(L"COOLNT"), std::wstring::npos) << "COOLNT moves nothing";
     EXPECT_EQ(box.buttons.size(), 3u);
@@ -209,8 +212,17 @@ TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
     ASSERT_NE(button, nullptr);
     person::Click(button);
 
+    if (a.answer == IDYES) {
+      const MessageBoxView notes = NextMessage(kelvo);
+      EXPECT_EQ(notes.caption, L"Kelvo");
+      EXPECT_EQ(FirstLine(notes.text), L"拡張読み取りで変換しました。次の点を確認してください:");
+      EXPECT_NE(notes.text.find(L"line 9: CIRCLE not used: no GOTO after it"), std::wstring::npos) << notes.text;
+      EXPECT_NE(notes.text.find(L"複数の工具: 7 (2 行目)、8 (7 行目)。"), std::wstring::npos) << notes.text;
+      EXPECT_EQ(ReadFile(m_host.PathFile()), extended) << "written before the notes are shown";
+      ClickOk(notes);
+    }
     if (a.written) {
-      ASSERT_TRUE(kelvo.WaitForExit());
+      ASSERT_TRUE(kelvo.WaitForExit()) << "closes after the answer (and the notes)";
       EXPECT_EQ(ReadFile(m_host.PathFile()), *a.written);
       EXPECT_FALSE(fs::exists(m_host.PartModel()));
     } else {
