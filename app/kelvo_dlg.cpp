@@ -138,7 +138,7 @@ LRESULT CKelvoDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DPICHANGED: {
       const LRESULT result = CxDialog::WindowProc(msg, wParam, lParam);
-      ScaleBanner();
+      ScalePictures();
       return result;
     }
     case WM_CONVERSION_DONE:
@@ -164,7 +164,7 @@ bool CKelvoDlg::OnInitDialog() {
   // that owns a topmost popup into the topmost band.
   ::SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
   CxDialog::OnInitDialog();
-  ScaleBanner();
+  ScalePictures();
   ::SendMessageW(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendMessageW(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendDlgItemMessageW(hWnd, IDC_TOP_MOST, BM_SETCHECK, BST_CHECKED, 0);
@@ -208,21 +208,29 @@ bool CKelvoDlg::DestroyWindow() {
   return CxDialog::DestroyWindow();
 }
 
-void CKelvoDlg::ScaleBanner() {
-  const qor::os::UniqueHbitmap original(static_cast<HBITMAP>(::LoadImageW(
-      win::Application::Current()->InstanceHandle(), MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0,
-      LR_CREATEDIBSECTION)));
+void CKelvoDlg::ScalePictures() {
+  const HINSTANCE instance = win::Application::Current()->InstanceHandle();
+  const qor::os::UniqueHbitmap original(
+      static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   BITMAP size{};
-  if (!original || !::GetObjectW(original.get(), sizeof size, &size)) return;
-  qor::os::UniqueHbitmap scaled =
-      win::ScaledBitmap(original.get(), win::ScaleForDpi(size.bmWidth, m_nDpi), win::ScaleForDpi(size.bmHeight, m_nDpi));
-  if (!scaled) return;
-  // The control takes the bitmap's size and hands back the one it showed:
-  // ours, or the template's, which it loaded and nobody else deletes.
-  const auto shown = reinterpret_cast<HBITMAP>(
-      ::SendDlgItemMessageW(GetSafeHwnd(), IDC_BANNER, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled.get())));
-  if (shown && shown != m_hBanner.get()) ::DeleteObject(shown);
-  m_hBanner = std::move(scaled);
+  if (original && ::GetObjectW(original.get(), sizeof size, &size)) {
+    if (qor::os::UniqueHbitmap scaled = win::ScaledBitmap(original.get(), win::ScaleForDpi(size.bmWidth, m_nDpi),
+                                                          win::ScaleForDpi(size.bmHeight, m_nDpi))) {
+      // The control takes the bitmap's size and hands back the one it showed:
+      // ours, or the template's, which it loaded and nobody else deletes.
+      const auto shown = reinterpret_cast<HBITMAP>(::SendDlgItemMessageW(
+          GetSafeHwnd(), IDC_BANNER, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled.get())));
+      if (shown && shown != m_hBanner.get()) ::DeleteObject(shown);
+      m_hBanner = std::move(scaled);
+    }
+  }
+  // The template's icon is the system's shared one: it is never destroyed.
+  const int icon = win::SystemMetricForDpi(SM_CXICON, m_nDpi);
+  if (qor::os::UniqueHicon sized{
+          static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_KELVO), IMAGE_ICON, icon, icon, 0))}) {
+    ::SendDlgItemMessageW(GetSafeHwnd(), IDC_KELVO_ICON, STM_SETICON, reinterpret_cast<WPARAM>(sized.get()), 0);
+    m_hIconPicture = std::move(sized);
+  }
 }
 
 // Minimised, the window shows its icon centred in the client area.

@@ -63,8 +63,9 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   void StageToolModels();
 
  private:
-  // The banner at the window's DPI: its bitmap scaled from the 96-DPI original.
-  void ScaleBanner();
+  // The pictures at the window's DPI: the banner's bitmap scaled smoothly
+  // from its 96-DPI original, the icon in the size the system uses there.
+  void ScalePictures();
   // Shows the progress bar once the work has taken a while.
   void OnProgressTimer();
   void SetWorking(bool working);
@@ -75,6 +76,7 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   void BrowseInto(int targetId, const wchar_t* filter);
 
   qor::os::UniqueHbitmap m_hBanner;  // shown by the banner control, which never deletes it
+  qor::os::UniqueHicon m_hIconPicture;  // shown by the icon control, likewise
   std::unique_ptr<CBackgroundJob> m_pJob;
   bool m_bWorking = false;
   ULONGLONG m_nWorkStart = 0;  // GetTickCount64 when the work began

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "tests/e2e/kelvo_fixture.h"
+#include "tests/support/win/display_scale.h"
 
 // RECT lives in the global namespace; its comparison and printing must too.
 static bool operator==(const RECT& a, const RECT& b) {
@@ -479,42 +480,6 @@ TEST_F(KelvoDialog, ResizingWidensTheFieldsAndKeepsTheMinimum) {
   EXPECT_TRUE(kelvo.WaitForExit());
 }
 
-// Rectangles read in the screen's own pixels, whatever DPI the window is
-// laid out for: this thread is per-monitor DPI aware while the object lives.
-class ScopedPhysicalCoordinates {
- public:
-  ScopedPhysicalCoordinates() {
-    using SetContext = HANDLE(WINAPI*)(HANDLE);
-    const auto set = reinterpret_cast<SetContext>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
-    if (set) m_previous = set(reinterpret_cast<HANDLE>(-3));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
-    m_set = set;
-  }
-  ~ScopedPhysicalCoordinates() {
-    if (m_set && m_previous) m_set(m_previous);
-  }
-  ScopedPhysicalCoordinates(const ScopedPhysicalCoordinates&) = delete;
-  ScopedPhysicalCoordinates& operator=(const ScopedPhysicalCoordinates&) = delete;
-
- private:
-  HANDLE(WINAPI* m_set)(HANDLE) = nullptr;
-  HANDLE m_previous = nullptr;
-};
-
-// The display at 150 % while it lives (Wine reads it when a program starts).
-class DisplayScale {
- public:
-  explicit DisplayScale(DWORD dpi) {
-    ::RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi, sizeof dpi);
-  }
-  ~DisplayScale() { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels"); }
-  DisplayScale(const DisplayScale&) = delete;
-  DisplayScale& operator=(const DisplayScale&) = delete;
-
- private:
-  static constexpr const wchar_t* kDesktopKey = L"Control Panel\\Desktop";
-};
-
 // Every visible control's rectangle in the dialog's client area.
 std::vector<RECT> VisibleControlRects(HWND dialog) {
   std::vector<RECT> rects;
@@ -528,11 +493,12 @@ std::vector<RECT> VisibleControlRects(HWND dialog) {
 }
 
 // At 150 % the dialog is laid out half as large again, its banner drawn at
-// 150 % of its bitmap, its controls clear of each other; a placement saved
-// at 100 % opens from the same corner at the same size on screen.
+// 150 % of its bitmap, its icon at the system's size for 150 %, its controls
+// clear of each other; a placement saved at 100 % opens from the same
+// corner at the same size on screen.
 TEST_F(KelvoDialog, FollowsTheDisplayDpi) {
   constexpr int kBanner = 1012;
-  const ScopedPhysicalCoordinates physical;
+  const win::testing::PhysicalCoordinates physical;
   RECT normal{};
   SIZE banner{};
   {
@@ -553,7 +519,7 @@ TEST_F(KelvoDialog, FollowsTheDisplayDpi) {
   EXPECT_EQ(banner.cx, 1600);
   EXPECT_EQ(banner.cy, 30);
 
-  const DisplayScale scale(144);
+  const win::testing::DisplayScale scale(144);
   KelvoProcess kelvo;
   const HWND dialog = kelvo.Dialog();
   ASSERT_NE(dialog, nullptr);
@@ -565,6 +531,8 @@ TEST_F(KelvoDialog, FollowsTheDisplayDpi) {
   const RECT scaledBanner = ChildRect(dialog, kBanner);
   EXPECT_EQ(scaledBanner.right - scaledBanner.left, 2400);
   EXPECT_EQ(scaledBanner.bottom - scaledBanner.top, 45);
+  const RECT icon = ChildRect(dialog, kIcon);
+  EXPECT_EQ(icon.right - icon.left, 48) << "the system's icon size at 150 %";
   const std::vector<RECT> controls = VisibleControlRects(dialog);
   for (size_t i = 0; i < controls.size(); ++i) {
     for (size_t j = i + 1; j < controls.size(); ++j) {
