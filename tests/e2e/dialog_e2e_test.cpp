@@ -212,6 +212,7 @@ TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
     const HWND button = ::GetDlgItem(box.hWnd, a.answer);
     ASSERT_NE(button, nullptr);
     person::Click(button);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.hWnd); })) << "the question stayed";
 
     if (a.answer == IDYES) {
       const MessageBoxView notes = NextMessage(kelvo);
@@ -227,7 +228,6 @@ TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
       EXPECT_EQ(ReadFile(m_host.PathFile()), *a.written);
       EXPECT_FALSE(fs::exists(m_host.PartModel()));
     } else {
-      ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.hWnd); }));
       kelvo.Settle();
       EXPECT_TRUE(kelvo.Running());
       EXPECT_TRUE(kelvo.Popups().empty());
