@@ -1,8 +1,9 @@
 #pragma once
 // The library's dialog base. On top of win::Dialog it remembers its window
 // placement and named values in the profile under its key, keeps its
-// creation size as the minimum and moves anchored controls, draws a size
-// grip and a background bitmap, filters Escape and Enter, runs a one-shot
+// creation size as the minimum and moves anchored controls, follows its
+// monitor's DPI (controls, font and stored size), draws a size grip and a
+// background bitmap, filters Escape and Enter, runs a one-shot
 // hook 100 ms after initialisation, and can replace its edit children by
 // calculating edits. Each addition is a protected setting that a derived
 // dialog assigns in its constructor (or in its OnInitDialog before calling
