@@ -311,6 +311,28 @@ TEST_F(KelvoDialog, StagingFailureNamesTheFileAndStillCloses) {
   EXPECT_FALSE(fs::exists(m_host.PartModel()));
 }
 
+// Files dropped from a file manager: an STL model fills the part field,
+// any other file the APT field, whatever its extension (CL files come as
+// .cls, .ncl.8 ...); the converted file is the dropped one.
+TEST_F(KelvoDialog, DroppedFilesFillTheirFields) {
+  const fs::path apt = WriteApt("cut one.ncl.8", kToolSevenApt);
+  const fs::path stl = m_scratch / "part one.STL";
+  kelvo::test::WriteBytes(stl, "solid dropped");
+  KelvoProcess kelvo(L"C:\\earlier.apt");
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const RECT window = WindowRect(dialog);
+  const POINT middle{(window.left + window.right) / 2, (window.top + window.bottom) / 2};
+  if (!person::DropFiles(middle, {stl.wstring(), apt.wstring()})) GTEST_SKIP() << "no file manager to play here";
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(dialog, kAptField)) == apt.wstring(); }, 5))
+      << TextOf(::GetDlgItem(dialog, kAptField));
+  EXPECT_EQ(TextOf(::GetDlgItem(dialog, kPartField)), stl.wstring());
+  person::Click(::GetDlgItem(dialog, IDOK));
+  ASSERT_TRUE(kelvo.WaitForExit());
+  EXPECT_TRUE(ReadFile(m_host.PathFile()).value_or("").starts_with(kToolSevenHeader));
+  EXPECT_EQ(ReadFile(m_host.PartModel()), "solid dropped");
+}
+
 TEST_F(KelvoDialog, CancelWithdrawsOnlyThePathFile) {
   const struct {
     const char* how;
