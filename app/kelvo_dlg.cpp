@@ -14,6 +14,7 @@
 #include "qor/mfc/cx_select_file_dialog.h"
 #include "win/application.h"
 #include "win/cmd_ui.h"
+#include "win/dpi.h"
 #include "win/gdi.h"
 #include "win/message_box.h"
 #include "win/resources.h"
@@ -57,6 +58,29 @@ std::wstring WithSecondLine(UINT id, const std::wstring& second) {
   std::wstring text = LoadText(id);
   if (!second.empty()) text += L"\n" + second;
   return text;
+}
+
+// text with every `mark` ("%1") replaced by value.
+std::wstring Fill(std::wstring text, std::wstring_view mark, const std::wstring& value) {
+  for (std::size_t at = text.find(mark); at != std::wstring::npos; at = text.find(mark, at + value.size()))
+    text.replace(at, mark.size(), value);
+  return text;
+}
+
+// "...and N more" after the first kFindingsShown of count lines.
+std::wstring MoreLines(std::size_t count) {
+  return Fill(LoadText(IDS_MORE_FINDINGS), L"%u", std::to_wstring(count - kelvo::kFindingsShown));
+}
+
+// What the extended reading could not follow, and the tools it met, in one
+// text, worded as kelvo-convert words them; empty when there is nothing to tell.
+std::wstring ExtendedNotes(const kelvo::JobResult& result) {
+  std::wstring lines;
+  const std::size_t shown = std::min(result.warnings.size(), kelvo::kFindingsShown);
+  for (std::size_t i = 0; i < shown; ++i) lines += L"\n" + Wide(kelvo::WarningText(result.warnings[i], JobLanguage()));
+  if (result.warnings.size() > shown) lines += L"\n" + MoreLines(result.warnings.size());
+  if (const std::string tools = kelvo::ToolsText(result.tools, JobLanguage()); !tools.empty()) lines += L"\n" + Wide(tools);
+  return lines.empty() ? lines : LoadText(IDS_EXTENDED_NOTES) + L"\n" + lines;
 }
 
 // A path as Explorer's "Copy as path" gives it, in double quotes, is taken without them.
@@ -109,6 +133,11 @@ LRESULT CKelvoDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
       ShowKelvoContextMenu(GetSafeHwnd(), lParam);
       return 0;
+    case WM_DPICHANGED: {
+      const LRESULT result = CxDialog::WindowProc(msg, wParam, lParam);
+      ScalePictures();
+      return result;
+    }
     case WM_CONVERSION_DONE:
       OnConversionDone();
       return 0;
@@ -132,6 +161,7 @@ bool CKelvoDlg::OnInitDialog() {
   // that owns a topmost popup into the topmost band.
   ::SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
   CxDialog::OnInitDialog();
+  ScalePictures();
   ::SendMessageW(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendMessageW(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendDlgItemMessageW(hWnd, IDC_TOP_MOST, BM_SETCHECK, BST_CHECKED, 0);
@@ -173,6 +203,31 @@ bool CKelvoDlg::DestroyWindow() {
     WriteDialogData(L"TopMost", static_cast<int>(checked));
   }
   return CxDialog::DestroyWindow();
+}
+
+void CKelvoDlg::ScalePictures() {
+  const HINSTANCE instance = win::Application::Current()->InstanceHandle();
+  const qor::os::UniqueHbitmap original(
+      static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  BITMAP size{};
+  if (original && ::GetObjectW(original.get(), sizeof size, &size)) {
+    if (qor::os::UniqueHbitmap scaled = win::ScaledBitmap(original.get(), win::ScaleForDpi(size.bmWidth, m_nDpi),
+                                                          win::ScaleForDpi(size.bmHeight, m_nDpi))) {
+      // The control takes the bitmap's size and hands back the one it showed:
+      // ours, or the template's, which it loaded and nobody else deletes.
+      const auto shown = reinterpret_cast<HBITMAP>(::SendDlgItemMessageW(
+          GetSafeHwnd(), IDC_BANNER, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled.get())));
+      if (shown && shown != m_hBanner.get()) ::DeleteObject(shown);
+      m_hBanner = std::move(scaled);
+    }
+  }
+  // The template's icon is the system's shared one: it is never destroyed.
+  const int icon = win::SystemMetricForDpi(SM_CXICON, m_nDpi);
+  if (qor::os::UniqueHicon sized{
+          static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_KELVO), IMAGE_ICON, icon, icon, 0))}) {
+    ::SendDlgItemMessageW(GetSafeHwnd(), IDC_KELVO_ICON, STM_SETICON, reinterpret_cast<WPARAM>(sized.get()), 0);
+    m_hIconPicture = std::move(sized);
+  }
 }
 
 // Minimised, the window shows its icon centred in the client area.
@@ -259,14 +314,8 @@ void CKelvoDlg::OnConversionDone() {
     case kelvo::JobStatus::kMotionFindings: {
       std::wstring text = LoadText(IDS_MOTION_FINDINGS) + L"\n";
       const std::size_t shown = std::min(result.findings.size(), kelvo::kFindingsShown);
-      for (std::size_t i = 0; i < shown; ++i) {
-        text += L"\n" + Wide(kelvo::FindingText(result.findings[i], JobLanguage()));
-      }
-      if (result.findings.size() > shown) {
-        std::wstring more = LoadText(IDS_MORE_FINDINGS);
-        more.replace(more.find(L"%u"), 2, std::to_wstring(result.findings.size() - shown));
-        text += L"\n" + more;
-      }
+      for (std::size_t i = 0; i < shown; ++i) text += L"\n" + Wide(kelvo::FindingText(result.findings[i], JobLanguage()));
+      if (result.findings.size() > shown) text += L"\n" + MoreLines(result.findings.size());
       text += L"\n\n" + LoadText(IDS_MOTION_CHOICES);
       switch (win::AskMessageBox(text, MB_YESNOCANCEL)) {
         case IDYES: ConvertAptFile(kelvo::Reading::kExtended, kelvo::MotionCheck::kOff); break;
@@ -304,6 +353,8 @@ void CKelvoDlg::OnConversionDone() {
     return;
   }
   m_nToolNumber = result.summary.toolNumber;
+  // The path file is written; the user learns what to check in it before the dialog closes.
+  if (const std::wstring notes = ExtendedNotes(result); !notes.empty()) win::ShowMessageBox(std::wstring_view(notes));
   StagePartModel();
   StageToolModels();
   CxDialog::OnOK();

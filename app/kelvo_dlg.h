@@ -20,6 +20,7 @@
 #include "job/conversion_job.h"
 #include "staging/import_folder.h"
 #include "qor/mfc/cx_dialog.h"
+#include "qor/os/unique_handle.h"
 
 class CKelvoDlg : public qor::mfc::CxDialog {
  public:
@@ -62,6 +63,9 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   void StageToolModels();
 
  private:
+  // The pictures at the window's DPI: the banner's bitmap scaled smoothly
+  // from its 96-DPI original, the icon in the size the system uses there.
+  void ScalePictures();
   // Shows the progress bar once the work has taken a while.
   void OnProgressTimer();
   void SetWorking(bool working);
@@ -71,6 +75,8 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   // Lets the user pick a file; the chosen path replaces control targetId's text.
   void BrowseInto(int targetId, const wchar_t* filter);
 
+  qor::os::UniqueHbitmap m_hBanner;  // shown by the banner control, which never deletes it
+  qor::os::UniqueHicon m_hIconPicture;  // shown by the icon control, likewise
   std::unique_ptr<CBackgroundJob> m_pJob;
   bool m_bWorking = false;
   ULONGLONG m_nWorkStart = 0;  // GetTickCount64 when the work began

@@ -19,6 +19,8 @@
 #define IDC_KELVO_ICON 1010
 // Shown while a conversion takes a while.
 #define IDC_PROGRESS 1011
+// The banner picture, drawn again for each monitor's DPI.
+#define IDC_BANNER 1012
 
 // Message texts of the string table.
 #define IDS_APT_FILE_NOT_GIVEN 200
@@ -33,6 +35,9 @@
 #define IDS_MORE_FINDINGS 212
 // A model that could not be staged (the path file was written).
 #define IDS_STAGING_FAILED 213
+// After the extended reading: what it could not follow and the tools it met
+// ("%1" and "%2" stand for the list of tools and the tool converted).
+#define IDS_EXTENDED_NOTES 214
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -6,7 +6,7 @@ packages="
   build-essential g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth x11-utils xdotool imagemagick librsvg2-bin wixl
+  wine wine64 xvfb xauth x11-utils xdotool python3 libx11-6 imagemagick librsvg2-bin wixl
   fonts-noto-cjk locales time
   clang libclang-rt-14-dev
   libcli11-dev nlohmann-json3-dev

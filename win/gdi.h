@@ -62,6 +62,9 @@ class SelectedObject {
   HGDIOBJ m_hPrevious;
 };
 
+// A copy of source at width x height, smoothed (HALFTONE); null on failure.
+qor::os::UniqueHbitmap ScaledBitmap(HBITMAP source, int width, int height);
+
 inline qor::os::UniqueHbrush MakeSolidBrush(COLORREF color) { return qor::os::UniqueHbrush(::CreateSolidBrush(color)); }
 
 // Fills rect with color without a brush (the background colour of an opaque text).

@@ -7,6 +7,7 @@
 #include "qor/mfc/cx_edit.h"
 #include "win/application.h"
 #include "win/cmd_ui.h"
+#include "win/dpi.h"
 #include "win/gdi.h"
 
 namespace qor::mfc {
@@ -49,6 +50,11 @@ bool CxDialog::Create(std::wstring_view templateName, HWND parent) {
 bool CxDialog::OnInitDialog() {
   win::Dialog::OnInitDialog();
   HWND hWnd = GetSafeHwnd();
+  // The dialog manager made the template's font and places for this DPI;
+  // later changes are ours to follow (OnDpiChanged).
+  m_nDpi = m_nFontDpi = win::DpiOf(hWnd);
+  m_hDpiFont.reset();
+  win::TakeOverDpiScaling(hWnd);
   m_tableAnchors = AnchorsFromLayoutTable(TemplateResource(L"DLGLAYOUT")).value_or(std::map<unsigned, unsigned>{});
   if (m_bSavePlacement) RestorePlacement();
   UpdateDialogControls(*this, false);
@@ -135,6 +141,9 @@ LRESULT CxDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SIZE:
       OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_NCHITTEST:
       return OnNcHitTest({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});

@@ -1,8 +1,9 @@
 #pragma once
 // The library's dialog base. On top of win::Dialog it remembers its window
 // placement and named values in the profile under its key, keeps its
-// creation size as the minimum and moves anchored controls, draws a size
-// grip and a background bitmap, filters Escape and Enter, runs a one-shot
+// creation size as the minimum and moves anchored controls, follows its
+// monitor's DPI (controls, font and stored size), draws a size grip and a
+// background bitmap, filters Escape and Enter, runs a one-shot
 // hook 100 ms after initialisation, and can replace its edit children by
 // calculating edits. Each addition is a protected setting that a derived
 // dialog assigns in its constructor (or in its OnInitDialog before calling
@@ -94,6 +95,9 @@ class CxDialog : public win::Dialog {
   void OnPaint();
   void OnGetMinMaxInfo(MINMAXINFO& info);
   void OnSize(UINT type, int cx, int cy);
+  // The window moved to a monitor of another DPI: controls, fonts, minimum
+  // and layout take the new scale, and the window the suggested rectangle.
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
   LRESULT OnNcHitTest(POINT screenPoint);
   void OnLButtonDown(UINT keys, POINT point);
   void OnInitMenuPopup(HMENU popup, UINT index, bool systemMenu);
@@ -114,6 +118,7 @@ class CxDialog : public win::Dialog {
   RECT m_rcSizeGrip{};            // grip area at the last paint, client coordinates
   SIZE m_sizeClient{0, 0};        // client size at the last OnSize
   SIZE m_sizeMinTrack{0, 0};      // window size at creation: the minimum
+  UINT m_nDpi = 0;                // DPI the window is laid out for, from OnInitDialog on
   std::map<UINT, UINT> m_anchors;  // control ID -> ANCHOR_*
   // The template's resize table as anchors, for controls without their own.
   std::map<unsigned, unsigned> m_tableAnchors;
@@ -129,8 +134,13 @@ class CxDialog : public win::Dialog {
   void DrawBackground(HDC dc) const;
   void DrawSizeGrip();
   void MoveAnchoredControls(int dx, int dy);
+  // Every control's place and size, and their font, from one DPI to another.
+  void ScaleControls(UINT from, UINT to);
   void WriteNamedValues() const;
   void SavePlacement() const;
+
+  UINT m_nFontDpi = 0;             // DPI of the template's font
+  qor::os::UniqueHfont m_hDpiFont;  // the controls' font at m_nDpi, once it differs
 };
 
 // The placement stored in section "WindowPlacement" under key. False when

@@ -1,5 +1,6 @@
 // The dialog's resizing: the creation size as minimum, anchored controls and the size grip.
 #include "qor/mfc/cx_dialog.h"
+#include "win/dpi.h"
 #include "win/gdi.h"
 
 namespace qor::mfc {
@@ -7,6 +8,12 @@ namespace {
 
 Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 RECT ToRECT(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The size grip is as large as a scroll bar at the window's DPI.
+Rect GripAreaAt(const Rect& area, UINT dpi) {
+  return GripArea(area, dpi ? win::SystemMetricForDpi(SM_CXHSCROLL, dpi) : ::GetSystemMetrics(SM_CXHSCROLL),
+                  dpi ? win::SystemMetricForDpi(SM_CYVSCROLL, dpi) : ::GetSystemMetrics(SM_CYVSCROLL));
+}
 
 }  // namespace
 
@@ -55,12 +62,56 @@ void CxDialog::MoveAnchoredControls(int dx, int dy) {
   }
 }
 
+void CxDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  HWND hWnd = GetSafeHwnd();
+  const UINT from = m_nDpi;
+  if (dpi != 0 && from != 0 && dpi != from) {
+    m_nDpi = dpi;
+    ScaleControls(from, dpi);
+    // The layout now stands as the dialog made for this DPI would at the
+    // scaled size; the move to the suggested rectangle goes through the
+    // anchors like any resize, since the frame does not scale exactly.
+    const auto scale = [&](LONG value) -> LONG { return ::MulDiv(value, static_cast<int>(dpi), static_cast<int>(from)); };
+    m_sizeClient = {scale(m_sizeClient.cx), scale(m_sizeClient.cy)};
+    m_sizeMinTrack = {scale(m_sizeMinTrack.cx), scale(m_sizeMinTrack.cy)};
+  }
+  ::SetWindowPos(hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CxDialog::ScaleControls(UINT from, UINT to) {
+  HWND hWnd = GetSafeHwnd();
+  // The template's font made again for the new DPI; a control with a font of
+  // its own keeps it.
+  const auto templateFont = reinterpret_cast<HFONT>(::SendMessageW(hWnd, WM_GETFONT, 0, 0));
+  qor::os::UniqueHfont font;
+  LOGFONTW logFont{};
+  if (templateFont && ::GetObjectW(templateFont, sizeof logFont, &logFont) == sizeof logFont) {
+    logFont.lfHeight = ::MulDiv(logFont.lfHeight, static_cast<int>(to), static_cast<int>(m_nFontDpi));
+    logFont.lfWidth = ::MulDiv(logFont.lfWidth, static_cast<int>(to), static_cast<int>(m_nFontDpi));
+    font.reset(::CreateFontIndirectW(&logFont));
+  }
+  const auto scale = [&](LONG value) -> LONG { return ::MulDiv(value, static_cast<int>(to), static_cast<int>(from)); };
+  for (HWND child = ::GetWindow(hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, hWnd, reinterpret_cast<POINT*>(&r), 2);
+    const RECT scaled{scale(r.left), scale(r.top), scale(r.right), scale(r.bottom)};
+    ::SetWindowPos(child, nullptr, scaled.left, scaled.top, scaled.right - scaled.left, scaled.bottom - scaled.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto current = reinterpret_cast<HFONT>(::SendMessageW(child, WM_GETFONT, 0, 0));
+    if (font && (current == templateFont || (m_hDpiFont && current == m_hDpiFont.get())))
+      ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+  }
+  if (font) m_hDpiFont = std::move(font);  // the earlier one is no control's any more
+}
+
 void CxDialog::DrawSizeGrip() {
   HWND hWnd = GetSafeHwnd();
   RECT client{};
   ::GetClientRect(hWnd, &client);
-  m_rcSizeGrip =
-      ToRECT(GripArea(ToRect(client), ::GetSystemMetrics(SM_CXHSCROLL), ::GetSystemMetrics(SM_CYVSCROLL)));
+  m_rcSizeGrip = ToRECT(GripAreaAt(ToRect(client), m_nDpi));
   const COLORREF light = ::GetSysColor(COLOR_3DLIGHT);
   const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
   win::ClientDC dc(hWnd);
@@ -76,7 +127,7 @@ LRESULT CxDialog::OnNcHitTest(POINT screenPoint) {
   // The window's corner, frame included; only where the system says client.
   RECT window{};
   ::GetWindowRect(GetSafeHwnd(), &window);
-  const Rect grip = GripArea(ToRect(window), ::GetSystemMetrics(SM_CXHSCROLL), ::GetSystemMetrics(SM_CYVSCROLL));
+  const Rect grip = GripAreaAt(ToRect(window), m_nDpi);
   return grip.Contains(screenPoint.x, screenPoint.y) ? HTBOTTOMRIGHT : hit;
 }
 

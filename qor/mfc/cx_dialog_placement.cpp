@@ -1,4 +1,5 @@
 // The dialog's state in the profile: its window placement and named values.
+#include <algorithm>
 #include <charconv>
 
 #include "qor/mfc/cx_dialog.h"
@@ -10,6 +11,10 @@ namespace {
 
 constexpr std::wstring_view kPlacementSection = L"WindowPlacement";
 constexpr std::wstring_view kDataSection = L"DialogData";
+
+// The DPI the stored placement was taken at, next to it: a rectangle
+// saved on a monitor at 150 % is half as large again as the same window at 100 %.
+std::wstring DpiEntry(const std::wstring& profileKey) { return profileKey + L":Dpi"; }
 
 std::wstring DataEntry(const std::wstring& profileKey, std::wstring_view name) {
   return profileKey + L":" + std::wstring(name);
@@ -99,6 +104,16 @@ bool CxDialog::RestorePlacement() {
       // A dialog that cannot be resized keeps its template's size.
       normal.right = normal.left + width;
       normal.bottom = normal.top + height;
+    } else {
+      // Saved at another DPI: the same size on screen, from the same corner.
+      // A placement saved before the DPI was stored is taken as this DPI's.
+      win::Application* app = win::Application::Current();
+      const int storedDpi = app ? app->GetProfileInt(kPlacementSection, DpiEntry(m_strProfileKey), 0) : 0;
+      if (storedDpi > 0 && m_nDpi != 0 && static_cast<UINT>(storedDpi) != m_nDpi) {
+        const auto scale = [&](LONG value) -> LONG { return ::MulDiv(value, static_cast<int>(m_nDpi), storedDpi); };
+        normal.right = normal.left + std::max(scale(normal.right - normal.left), m_sizeMinTrack.cx);
+        normal.bottom = normal.top + std::max(scale(normal.bottom - normal.top), m_sizeMinTrack.cy);
+      }
     }
   } else {
     wp.showCmd = SW_SHOWNORMAL;
@@ -121,6 +136,8 @@ void CxDialog::SavePlacement() const {
   if (!hWnd || !::GetWindowPlacement(hWnd, &wp)) return;  // the stored one stays
   if (::IsZoomed(hWnd)) wp.flags |= WPF_RESTORETOMAXIMIZED;
   WritePlacementProfile(m_strProfileKey, wp);
+  if (win::Application* app = win::Application::Current(); app && m_nDpi != 0)
+    app->WriteProfileInt(kPlacementSection, DpiEntry(m_strProfileKey), static_cast<int>(m_nDpi));
 }
 
 void CxDialog::WriteNamedValues() const {

@@ -48,6 +48,7 @@ void DeleteGdiObject(T h) {
 }
 inline void FreeLocal(LPWSTR* p) { ::LocalFree(p); }
 inline void DestroyMenuHandle(HMENU h) { ::DestroyMenu(h); }
+inline void DestroyIconHandle(HICON h) { ::DestroyIcon(h); }
 }  // namespace detail
 
 using UniqueHandleKernel = UniqueHandle<HANDLE, decltype(&detail::CloseKernelHandle), &detail::CloseKernelHandle>;
@@ -57,6 +58,8 @@ using UniqueArgv = UniqueHandle<LPWSTR*, decltype(&detail::FreeLocal), &detail::
 using UniqueHbrush = UniqueHandle<HBRUSH, decltype(&detail::DeleteGdiObject<HBRUSH>), &detail::DeleteGdiObject<HBRUSH>>;
 using UniqueHbitmap = UniqueHandle<HBITMAP, decltype(&detail::DeleteGdiObject<HBITMAP>), &detail::DeleteGdiObject<HBITMAP>>;
 using UniqueHmenu = UniqueHandle<HMENU, decltype(&detail::DestroyMenuHandle), &detail::DestroyMenuHandle>;
+// An icon of LoadImageW without LR_SHARED, or of CreateIconIndirect.
+using UniqueHicon = UniqueHandle<HICON, decltype(&detail::DestroyIconHandle), &detail::DestroyIconHandle>;
 using UniqueHfont = UniqueHandle<HFONT, decltype(&detail::DeleteGdiObject<HFONT>), &detail::DeleteGdiObject<HFONT>>;
 
 }  // namespace qor::os

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "tests/e2e/kelvo_fixture.h"
+#include "tests/support/win/display_scale.h"
 
 // RECT lives in the global namespace; its comparison and printing must too.
 static bool operator==(const RECT& a, const RECT& b) {
@@ -180,10 +181,13 @@ TEST_F(KelvoDialog, MissingImportFolderGivesOnlyTheFailureMessage) {
 }
 
 // Arcs the standard reading passes over: the user is asked before anything
-// is written, and each answer does what its button says.
+// is written, and each answer does what its button says. After the extended
+// reading, the user is told of the arc it could not follow (no GOTO after
+// it) and of the second tool before the dialog closes.
 TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
   const fs::path apt = WriteApt("arcs.apt",
-                                "PARTNO/ARCS\nLOADTL/7\nGOTO/1,0,0\nCIRCLE/0,0,0,0,0,1,1\nGOTO/0,1,0\nCOOLNT/ON\n");
+                                "PARTNO/ARCS\nLOADTL/7\nGOTO/1,0,0\nCIRCLE/0,0,0,0,0,1,1\nGOTO/0,1,0\nCOOLNT/ON\n"
+                                "LOADTL/8\nGOTO/0,2,0\nCIRCLE/0,0,0,0,0,1,1\n");
   const std::string extended = CliBytes(apt, true), standard = CliBytes(apt, false);
   ASSERT_NE(extended, standard);
   const struct {
@@ -200,7 +204,7 @@ TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
 
     const MessageBoxView box = NextMessage(kelvo);
     EXPECT_EQ(box.caption, L"Kelvo");
-    EXPECT_NE(box.text.find(L"\nCIRCLE 読み飛ばし: 1 文、4 行目\n"), std::wstring::npos) << box.text;
+    EXPECT_NE(box.text.find(L"\nCIRCLE 読み飛ばし: 2 文、4、9 行目\n"), std::wstring::npos) << box.text;
     EXPECT_EQ(box.text.find(L"PARTNO"), std::wstring::npos) << "PARTNO moves nothing";
     EXPECT_EQ(box.text.find(L"COOLNT"), std::wstring::npos) << "COOLNT moves nothing";
     EXPECT_EQ(box.buttons.size(), 3u);
@@ -208,13 +212,22 @@ TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
     const HWND button = ::GetDlgItem(box.hWnd, a.answer);
     ASSERT_NE(button, nullptr);
     person::Click(button);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.hWnd); })) << "the question stayed";
 
+    if (a.answer == IDYES) {
+      const MessageBoxView notes = NextMessage(kelvo);
+      EXPECT_EQ(notes.caption, L"Kelvo");
+      EXPECT_EQ(FirstLine(notes.text), L"拡張読み取りで変換しました。次の点を確認してください:");
+      EXPECT_NE(notes.text.find(L"9 行目: CIRCLE 不使用: 後に GOTO がない"), std::wstring::npos) << notes.text;
+      EXPECT_NE(notes.text.find(L"複数の工具: 7 (2 行目)、8 (7 行目)。すべての動作を工具 8 として変換します"), std::wstring::npos) << notes.text;
+      EXPECT_EQ(ReadFile(m_host.PathFile()), extended) << "written before the notes are shown";
+      ClickOk(notes);
+    }
     if (a.written) {
-      ASSERT_TRUE(kelvo.WaitForExit());
+      ASSERT_TRUE(kelvo.WaitForExit()) << "closes after the answer (and the notes)";
       EXPECT_EQ(ReadFile(m_host.PathFile()), *a.written);
       EXPECT_FALSE(fs::exists(m_host.PartModel()));
     } else {
-      ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.hWnd); }));
       kelvo.Settle();
       EXPECT_TRUE(kelvo.Running());
       EXPECT_TRUE(kelvo.Popups().empty());
@@ -296,6 +309,28 @@ TEST_F(KelvoDialog, StagingFailureNamesTheFileAndStillCloses) {
   ASSERT_TRUE(kelvo.WaitForExit());
   EXPECT_EQ(ReadFile(m_host.PathFile()), CliBytes(apt, false));
   EXPECT_FALSE(fs::exists(m_host.PartModel()));
+}
+
+// Files dropped from a file manager: an STL model fills the part field,
+// any other file the APT field, whatever its extension (CL files come as
+// .cls, .ncl.8 ...); the converted file is the dropped one.
+TEST_F(KelvoDialog, DroppedFilesFillTheirFields) {
+  const fs::path apt = WriteApt("cut one.ncl.8", kToolSevenApt);
+  const fs::path stl = m_scratch / "part one.STL";
+  kelvo::test::WriteBytes(stl, "solid dropped");
+  KelvoProcess kelvo(L"C:\\earlier.apt");
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const RECT window = WindowRect(dialog);
+  const POINT middle{(window.left + window.right) / 2, (window.top + window.bottom) / 2};
+  if (!person::DropFiles(middle, {stl.wstring(), apt.wstring()})) GTEST_SKIP() << "no file manager to play here";
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(dialog, kAptField)) == apt.wstring(); }, 5))
+      << TextOf(::GetDlgItem(dialog, kAptField));
+  EXPECT_EQ(TextOf(::GetDlgItem(dialog, kPartField)), stl.wstring());
+  person::Click(::GetDlgItem(dialog, IDOK));
+  ASSERT_TRUE(kelvo.WaitForExit());
+  EXPECT_TRUE(ReadFile(m_host.PathFile()).value_or("").starts_with(kToolSevenHeader));
+  EXPECT_EQ(ReadFile(m_host.PartModel()), "solid dropped");
 }
 
 TEST_F(KelvoDialog, CancelWithdrawsOnlyThePathFile) {
@@ -467,6 +502,71 @@ TEST_F(KelvoDialog, ResizingWidensTheFieldsAndKeepsTheMinimum) {
   EXPECT_TRUE(kelvo.WaitForExit());
 }
 
+// Every visible control's rectangle in the dialog's client area.
+std::vector<RECT> VisibleControlRects(HWND dialog) {
+  std::vector<RECT> rects;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(child)) continue;
+    RECT r = WindowRect(child);  // by window: the labels share one ID
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    rects.push_back(r);
+  }
+  return rects;
+}
+
+// At 150 % the dialog is laid out half as large again, its banner drawn at
+// 150 % of its bitmap, its icon at the system's size for 150 %, its controls
+// clear of each other; a placement saved at 100 % opens from the same
+// corner at the same size on screen.
+TEST_F(KelvoDialog, FollowsTheDisplayDpi) {
+  constexpr int kBanner = 1012;
+  const win::testing::PhysicalCoordinates physical;
+  RECT normal{};
+  SIZE banner{};
+  {
+    KelvoProcess kelvo;
+    const HWND dialog = kelvo.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    const RECT r = ChildRect(dialog, kBanner);
+    banner = {r.right - r.left, r.bottom - r.top};
+    normal = WindowRect(dialog);
+    normal.right += 100;  // larger than at creation, also at 150 %
+    normal.bottom += 60;
+    ::SetWindowPos(dialog, nullptr, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([&] { return WindowRect(dialog) == normal; })) << WindowRect(dialog);
+    person::Press(VK_ESCAPE);
+    ASSERT_TRUE(kelvo.WaitForExit());
+  }
+  EXPECT_EQ(banner.cx, 1600);
+  EXPECT_EQ(banner.cy, 30);
+
+  const win::testing::DisplayScale scale(144);
+  KelvoProcess kelvo;
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const RECT shown = WindowRect(dialog);
+  EXPECT_EQ(shown.left, normal.left);
+  EXPECT_EQ(shown.top, normal.top);
+  EXPECT_EQ(shown.right - shown.left, ::MulDiv(normal.right - normal.left, 3, 2));
+  EXPECT_EQ(shown.bottom - shown.top, ::MulDiv(normal.bottom - normal.top, 3, 2));
+  const RECT scaledBanner = ChildRect(dialog, kBanner);
+  EXPECT_EQ(scaledBanner.right - scaledBanner.left, 2400);
+  EXPECT_EQ(scaledBanner.bottom - scaledBanner.top, 45);
+  const RECT icon = ChildRect(dialog, kIcon);
+  EXPECT_EQ(icon.right - icon.left, 48) << "the system's icon size at 150 %";
+  const std::vector<RECT> controls = VisibleControlRects(dialog);
+  for (size_t i = 0; i < controls.size(); ++i) {
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      RECT common{};
+      EXPECT_FALSE(::IntersectRect(&common, &controls[i], &controls[j])) << controls[i] << " " << controls[j];
+    }
+  }
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(kelvo.WaitForExit());
+  EXPECT_EQ(ProfileInt(kProfile, L"WindowPlacement", L"Dialog:102:Dpi"), 144u);
+}
+
 TEST_F(KelvoDialog, InstanceMutexMarksTheRunningTool) {
   KelvoProcess kelvo;
   ASSERT_NE(kelvo.Dialog(), nullptr);
@@ -559,7 +659,7 @@ TEST_F(KelvoResources, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness) {
   const std::string manifest(data, ::SizeofResource(m_module, found));
   for (const char* expected :
        {R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")", R"(level="asInvoker" uiAccess="false")",
-        ">true</dpiAware>"}) {
+        ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>"}) {
     EXPECT_NE(manifest.find(expected), std::string::npos) << expected;
   }
 }

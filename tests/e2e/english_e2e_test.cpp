@@ -62,6 +62,28 @@ TEST_F(KelvoEnglish, LabelsAndMessagesAreEnglish) {
   EXPECT_TRUE(kelvo.WaitForExit());
 }
 
+// Two tools: the question, then after Yes the tools notice, in English.
+TEST_F(KelvoEnglish, ExtendedReadingNotesAreEnglish) {
+  const std::filesystem::path apt = WriteApt("tools.apt", "LOADTL/7\nGOTO/1,0,0\nLOADTL/8\nGOTO/2,0,0\n");
+  KelvoProcess kelvo(L"\"" + apt.wstring() + L"\"");
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  person::Click(::GetDlgItem(dialog, IDOK));
+  const MessageBoxView question = NextMessage(kelvo);
+  EXPECT_EQ(FirstLine(question.text), L"The standard reading passes over or misreads part of this file's motion:");
+  const HWND yes = ::GetDlgItem(question.hWnd, IDYES);
+  ASSERT_NE(yes, nullptr);
+  person::Click(yes);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question.hWnd); }));
+  const MessageBoxView notes = NextMessage(kelvo);
+  EXPECT_EQ(FirstLine(notes.text), L"Converted with the extended reading. Please check:");
+  EXPECT_NE(notes.text.find(L"several tools: 7 from line 1, 8 from line 3; all their motion is converted under tool"),
+            std::wstring::npos)
+      << notes.text;
+  ClickOk(notes);
+  EXPECT_TRUE(kelvo.WaitForExit());
+}
+
 // The same dialog as the Japanese one: controls, places, sizes and styles.
 TEST_F(KelvoEnglish, DialogMatchesTheJapaneseOneControlForControl) {
   const HMODULE module = ::LoadLibraryExW(KelvoExecutablePath().c_str(), nullptr,

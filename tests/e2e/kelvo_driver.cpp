@@ -71,6 +71,18 @@ void XInput(const std::filesystem::path& folder, const std::string& command) {
   std::filesystem::remove(done, ignored);
 }
 
+// Where Wine keeps a file of a Windows path on the Unix side; empty outside Wine.
+std::string UnixPath(const std::wstring& path) {
+  using ToUnix = char* (*)(const wchar_t*);
+  const auto toUnix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
+  if (!unix) return {};
+  std::string result(unix);
+  ::HeapFree(::GetProcessHeap(), 0, unix);
+  return result;
+}
+
 enum class Button { kLeft, kRight };
 
 bool ButtonDown(Button button) {
@@ -267,6 +279,20 @@ void RightClick(POINT screen) {
   MoveMouse(screen);
   MouseButton(Button::kRight, true);
   MouseButton(Button::kRight, false);
+}
+
+bool DropFiles(POINT screen, const std::vector<std::wstring>& paths) {
+  const auto folder = XInputFolder();
+  if (!folder) return false;
+  // One word a line: paths may hold blanks.
+  std::string command = "drop\n" + std::to_string(screen.x) + "\n" + std::to_string(screen.y);
+  for (const std::wstring& path : paths) {
+    const std::string unix = UnixPath(path);
+    if (unix.empty()) return false;
+    command += "\n" + unix;
+  }
+  XInput(*folder, command);
+  return true;
 }
 
 void Click(HWND hWnd) {

@@ -85,6 +85,10 @@ void Click(POINT screen);
 void Click(HWND hWnd);
 // Clicks with the right button, which asks for a context menu.
 void RightClick(POINT screen);
+// Drags files from a file manager and drops them on whatever window is at
+// `screen` (under Wine: through the X server's drag-and-drop protocol, by
+// x-drop.py); false where no such file manager can be played.
+bool DropFiles(POINT screen, const std::vector<std::wstring>& paths);
 // Presses and releases one key; with `ctrl` or `shift` held.
 void Press(WORD vk, bool ctrl = false, bool shift = false);
 // Types text as Unicode keystrokes into whatever has the focus.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "qor/mfc/tests/cx_dialog_test_ids.h"
 #include "win/application.h"
 #include "win/cmd_ui.h"
+#include "win/dpi.h"
 #include "win/gdi.h"
 #include "tests/support/win/ui_driver.h"
 
@@ -395,6 +397,46 @@ TEST(CxDialogPlacement, DialogReopensWhereItWasClosed) {
   ClearProfile();
 }
 
+// A placement saved on a monitor of another DPI keeps its corner and its
+// size on screen; scaled below the creation size, it takes that size.
+TEST(CxDialogPlacement, PlacementSavedAtAnotherDpiKeepsItsSizeOnScreen) {
+  const Rect fresh = FreshRect();
+  const UINT dpi = win::DpiOf(nullptr);
+  const struct {
+    const char* name;
+    int storedDpi;  // 0: none stored (saved before the DPI was)
+    Rect stored, expected;
+  } cases[] = {
+      {"twice the DPI", static_cast<int>(2 * dpi), {20, 30, 20 + 2 * (fresh.Width() + 100), 30 + 2 * (fresh.Height() + 50)},
+       {20, 30, 20 + fresh.Width() + 100, 30 + fresh.Height() + 50}},
+      {"half the DPI", static_cast<int>(dpi / 2), {20, 30, 20 + fresh.Width() / 2 + 50, 30 + fresh.Height() / 2 + 40},
+       {20, 30, 20 + 2 * (fresh.Width() / 2 + 50), 30 + 2 * (fresh.Height() / 2 + 40)}},
+      {"smaller than the minimum", static_cast<int>(2 * dpi), {20, 30, 20 + fresh.Width(), 30 + fresh.Height()},
+       {20, 30, 20 + fresh.Width(), 30 + fresh.Height()}},
+      {"no DPI stored", 0, {20, 30, 20 + fresh.Width() + 10, 30 + fresh.Height() + 10},
+       {20, 30, 20 + fresh.Width() + 10, 30 + fresh.Height() + 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearProfile();
+    StorePlacementText(L"Dialog:300", PlacementText(c.stored));
+    if (c.storedDpi) {
+      const std::wstring key = std::wstring(kProfileKey) + L"\\WindowPlacement";
+      const DWORD value = static_cast<DWORD>(c.storedDpi);
+      ::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Dialog:300:Dpi", REG_DWORD, &value, sizeof value);
+    }
+    TestCxDialog dialog;
+    RECT shown{};
+    RunWithUser(dialog, [&](HWND d, DWORD) {
+      shown = WindowRect(d);
+      Close(d);
+    });
+    EXPECT_EQ(ToRect(shown), c.expected);
+    EXPECT_EQ(ReadDword(L"WindowPlacement", L"Dialog:300:Dpi"), dpi) << "saved with the placement";
+  }
+  ClearProfile();
+}
+
 TEST(CxDialogPlacement, UnusableTextsOpenTheDialogCentred) {
   const Rect fresh = FreshRect();
   struct Case {
@@ -608,6 +650,75 @@ TEST(CxDialogLayout, AnchoredControlsFollowGrowingShrinkingButNotMinimizing) {
   EXPECT_EQ(shrunk[1], (Rect{grown[1].left, grown[1].top, grown[1].right - 30, grown[1].bottom - 10}));
   EXPECT_EQ(shrunk[2], (Rect{grown[2].left, grown[2].top, grown[2].right - 30, grown[2].bottom}));
   for (size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(restored[i], shrunk[i]);
+  ClearProfile();
+}
+
+// Moved to a monitor at 150 %, the dialog takes the suggested rectangle;
+// its controls, their font and its minimum grow by half, anchored controls
+// keep to their edges, and back at 100 % all is where it was.
+TEST(CxDialogLayout, DpiChangeScalesControlsFontAndMinimum) {
+  ClearProfile();
+  TestCxDialog dialog;
+  dialog.m_anchors = {{IDC_CX_MOVE, ANCHOR_MOVE_H | ANCHOR_MOVE_V}, {IDC_CX_SIZE, ANCHOR_SIZE_H}};
+  const int ids[] = {IDC_CX_FIRST, IDC_CX_MOVE, IDC_CX_SIZE, IDOK};
+  const auto fontHeight = [](HWND control) {
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight;
+  };
+  const auto changeDpi = [](HWND d, UINT dpi, const RECT& window) {
+    ::SendMessageW(d, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&window));
+  };
+  const auto minTrack = [](HWND d) {
+    MINMAXINFO info{};
+    ::SendMessageW(d, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info.ptMinTrackSize;
+  };
+  std::vector<Rect> before, scaled, back;
+  RECT window{}, shown{}, scaledClient{}, client{};
+  LONG font = 0, scaledFont = 0, backFont = 0;
+  POINT minimum{}, scaledMinimum{};
+  RunWithUser(dialog, [&](HWND d, DWORD) {
+    window = WindowRect(d);
+    ::GetClientRect(d, &client);
+    for (int id : ids) before.push_back(ToRect(ControlRect(d, id)));
+    font = fontHeight(::GetDlgItem(d, IDC_CX_FIRST));
+    minimum = minTrack(d);
+    const RECT larger{window.left, window.top, window.left + (window.right - window.left) * 3 / 2,
+                      window.top + (window.bottom - window.top) * 3 / 2};
+    changeDpi(d, 144, larger);
+    shown = WindowRect(d);
+    ::GetClientRect(d, &scaledClient);
+    for (int id : ids) scaled.push_back(ToRect(ControlRect(d, id)));
+    scaledFont = fontHeight(::GetDlgItem(d, IDC_CX_FIRST));
+    scaledMinimum = minTrack(d);
+    changeDpi(d, 96, window);
+    for (int id : ids) back.push_back(ToRect(ControlRect(d, id)));
+    backFont = fontHeight(::GetDlgItem(d, IDC_CX_FIRST));
+    Close(d);
+  });
+  ASSERT_EQ(back.size(), std::size(ids));
+  const auto x15 = [](int v) { return ::MulDiv(v, 3, 2); };
+  EXPECT_EQ(shown.right - shown.left, x15(window.right - window.left));
+  EXPECT_EQ(scaledFont, ::MulDiv(font, 3, 2));
+  EXPECT_EQ(backFont, font);
+  EXPECT_EQ(scaledMinimum.x, x15(minimum.x));
+  EXPECT_EQ(scaledMinimum.y, x15(minimum.y));
+  // Not anchored: exactly half as large again.
+  EXPECT_EQ(scaled[0], (Rect{x15(before[0].left), x15(before[0].top), x15(before[0].right), x15(before[0].bottom)}));
+  // Anchored: the distance to the right and bottom edges scales (the frame
+  // does not, so the client area may differ from 150 % by a pixel or two).
+  const auto within1 = [](int a, int b) { return std::abs(a - b) <= 1; };
+  EXPECT_TRUE(within1(scaledClient.right - scaled[1].right, x15(client.right - before[1].right))) << scaled[1].right;
+  EXPECT_TRUE(within1(scaledClient.bottom - scaled[1].bottom, x15(client.bottom - before[1].bottom))) << scaled[1].bottom;
+  EXPECT_EQ(scaled[1].Width(), x15(before[1].right) - x15(before[1].left));
+  EXPECT_EQ(scaled[2].left, x15(before[2].left));
+  EXPECT_TRUE(within1(scaledClient.right - scaled[2].right, x15(client.right - before[2].right))) << scaled[2].right;
+  for (size_t i = 0; i < std::size(ids); ++i) {
+    SCOPED_TRACE(ids[i]);
+    EXPECT_TRUE(within1(back[i].left, before[i].left) && within1(back[i].top, before[i].top) &&
+                within1(back[i].right, before[i].right) && within1(back[i].bottom, before[i].bottom));
+  }
   ClearProfile();
 }
 
