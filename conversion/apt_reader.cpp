@@ -303,26 +303,20 @@ AptReaderState AptReader::Resolve(const AptReaderState& before) {
   return after;
 }
 
+void ParsedBlock::Parse() {
+  op = ToolpathOperation();
+  pending = PendingState();
+  reader.emplace(op, pending);
+  ForEachLine(text.text(), [this](std::string_view line) { reader->ProcessLine(line); });
+  PointList::Publish();
+}
+
 namespace {
 
-// Lines of input for one reader in a batch, and what it made of them.
-// Aligned to its own cache lines: each is filled by its own thread.
-struct alignas(64) LineBlock {
-  LineBuffer text;
-  ToolpathOperation op;
-  PendingState pending;
-  std::optional<AptReader> reader;
-
+// Aligned to its own cache lines: each block is filled by its own thread.
+struct alignas(64) LineBlock : ParsedBlock {
   // Fills `text` with whole lines, about `bytes` of them; false at the end of the file.
   bool Fill(TextReader& file, std::size_t bytes) { return file.ReadBlockInto(text, bytes); }
-
-  void Parse() {
-    op = ToolpathOperation();
-    pending = PendingState();
-    reader.emplace(op, pending);
-    ForEachLine(text.text(), [this](std::string_view line) { reader->ProcessLine(line); });
-    PointList::Publish();
-  }
 };
 
 }  // namespace

@@ -19,15 +19,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "conversion/text_reader.h"
 #include "conversion/tool_angles.h"
 #include "conversion/toolpath.h"
 
 namespace kelvo {
-
-class TextReader;
 
 inline constexpr double kInchLength = 25.4;         // mm per inch
 inline constexpr double kInchFeedFactor = 0.42333;  // in/min -> mm/s, as the host has always been given
@@ -111,6 +111,18 @@ class AptReader {
   bool feedFromRaw_ = false;  // feed = feedRaw_ x the earlier units' factor
   double feedRaw_ = 0.0;
   ToolAngleCache angleCache_;
+};
+
+// Lines of input read by one of several readers working side by side,
+// without the state before them, and what that reader made of them; the
+// caller settles them in file order with reader->Resolve().
+struct ParsedBlock {
+  LineBuffer text;
+  ToolpathOperation op;
+  PendingState pending;
+  std::optional<AptReader> reader;
+
+  void Parse();
 };
 
 // Reads every line of the file into `op` (whose op_id, op_num and ToolNumber

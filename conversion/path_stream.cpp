@@ -33,21 +33,10 @@ void Count(const PointList& points, StreamedPath& out) {
 
 // Lines of input, what the reader made of them, and their text in the path
 // file. Aligned to its own cache lines: each is filled by its own thread.
-struct alignas(64) StreamBlock {
-  LineBuffer text;
-  ToolpathOperation op;
-  PendingState pending;
-  std::optional<AptReader> reader;
+struct alignas(64) StreamBlock : ParsedBlock {
   UnzeroedBuffer out;
   std::size_t outSize = 0;
 
-  void Parse() {
-    op = ToolpathOperation();
-    pending = PendingState();
-    reader.emplace(op, pending);
-    ForEachLine(text.text(), [this](std::string_view line) { reader->ProcessLine(line); });
-    PointList::Publish();
-  }
   void Format() { outSize = FormatPointLines(op.points, 0, op.points.size(), out); }
 };
 

@@ -11,13 +11,14 @@ for preset in native sanitize windows; do
   cmake --build --preset "$preset" -j "$jobs"
 done
 # Tests of the external sample folder skip without it (our own fixtures in
-# tests/data still run); say how many did.
+# tests/data still run); say how many did. A few checks of our own fixtures
+# skip by design (only the real samples settle them): they are not counted.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for preset in native sanitize; do
   echo "== test $preset"
   ctest --preset "$preset" --output-log "$log"
-  skipped=$(grep -c '(Skipped)' "$log" || true)
+  skipped=$(grep '(Skipped)' "$log" | grep -vc 'OwnFixtures/' || true)
   echo "$preset: $skipped tests skipped (they read the sample corpus, ../shared/corpus)"
 done
 echo "== test windows (Wine, Xvfb)"

@@ -285,7 +285,7 @@ TEST(CorpusHelix, RampsAtThreeDegrees) {
 // fed at 50 mm/min, and nothing fed between them.
 TEST(CorpusCycle, CreoHolesArePeckedToTheirDepth) {
   const std::filesystem::path dir = test::CorpusDir();
-  if (dir.empty()) GTEST_SKIP() << "no corpus beside this checkout";
+  if (dir.empty()) GTEST_SKIP() << test::kNoCorpus;
   const ExtendedReading r = ReadExtendedApt(*LoadAptText(dir / "creo_bohren_1.ncl.8"), {kTolerance, std::nullopt});
   EXPECT_EQ(r.holes, 2u);
   std::vector<double> depths;

@@ -34,7 +34,7 @@ std::vector<std::filesystem::path> DataFiles();
 
 // The shared folder of real-world APT samples, or an empty path when this
 // checkout has none beside it. Tests that need it skip without it, giving
-// kNoCorpus as the reason (scripts/test.sh counts them).
+// kNoCorpus as the reason.
 std::filesystem::path CorpusDir();
 inline constexpr const char* kNoCorpus = "no corpus beside this checkout";
 
