@@ -23,8 +23,10 @@
 namespace kelvo {
 namespace {
 
-// The motion check's share of a checked run's progress bar (its first pass).
-constexpr double kCheckShare = 0.3;
+// The statement scan's share of the progress bar (its first pass): about a
+// quarter of a checked run's time on a large file; the header's pass alone
+// takes next to nothing.
+constexpr double kScanShare = 0.25;
 
 std::string Utf8(const std::filesystem::path& p) {
   const std::u8string s = p.u8string();
@@ -111,13 +113,11 @@ class TwoPassProgress final : public ConversionProgress {
 // misread), a second that writes header and points (and tallies them for
 // the report).
 JobResult Stream(const JobRequest& request, unsigned threads, const std::optional<LeadByteTable>& doubleByte) {
-  // The check's pass costs about a third of the conversion; the header's
-  // alone next to nothing.
   const bool checkMotion = request.motionCheck != MotionCheck::kOff;
   // The report takes what the reading passes over from the same scan.
   const bool scanStatements = checkMotion || request.report != ReportFormat::kNone;
   std::optional<TwoPassProgress> passes;
-  if (request.progress) passes.emplace(*request.progress, scanStatements ? kCheckShare : 0.0);
+  if (request.progress) passes.emplace(*request.progress, scanStatements ? kScanShare : 0.0);
   ConversionProgress* const progress = passes ? &*passes : nullptr;
   std::error_code error;
   ToolpathOperation header;
