@@ -303,10 +303,14 @@ AptReaderState AptReader::Resolve(const AptReaderState& before) {
   return after;
 }
 
-void ParsedBlock::Parse() {
+void ParsedBlock::Restart() {
   op = ToolpathOperation();
   pending = PendingState();
   reader.emplace(op, pending);
+}
+
+void ParsedBlock::Parse() {
+  Restart();
   ForEachLine(text.text(), [this](std::string_view line) { reader->ProcessLine(line); });
   PointList::Publish();
 }

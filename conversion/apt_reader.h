@@ -123,6 +123,8 @@ struct ParsedBlock {
   std::optional<AptReader> reader;
 
   void Parse();
+  // A fresh reader for the block's text, nothing read yet.
+  void Restart();
 };
 
 // Reads every line of the file into `op` (whose op_id, op_num and ToolNumber

@@ -136,23 +136,18 @@ DefaultReading ReadAsDefault(std::string_view text, const std::function<bool()>&
 
 namespace {
 
-// Lines of the file read without the state before them, and what the
-// reader did with each. Aligned to its own cache lines: each is filled by
-// its own thread.
-struct alignas(64) ScanBlock {
+// Lines of the file read without the state before them (making no points:
+// only the block's tool and spindle are settled), and what the reader did
+// with each. Aligned to its own cache lines: each is filled by its own
+// thread.
+struct alignas(64) ScanBlock : ParsedBlock {
   static constexpr unsigned kPlainGoto = 0x80;  // beside the LineAction bits
   static_assert(kPlainGoto > kLinePoint);
 
-  LineBuffer text;
-  ToolpathOperation op;  // no points: the block's tool and spindle
-  PendingState pending;
-  std::optional<AptReader> reader;
   std::vector<unsigned char> actions;  // per line
 
   void Read() {
-    op = ToolpathOperation();
-    pending = PendingState();
-    reader.emplace(op, pending);
+    Restart();
     actions.clear();
     ForEachLine(text.text(), [this](std::string_view line) {
       bool plainGoto = false;

@@ -65,7 +65,9 @@ class DefaultScan {
   DefaultReading r_;
   AptReader reader_{r_.op};
   bool makePoints_;
-  StatementSplitter statements_;
+  // Far beyond any real statement; the word and first arguments are all the
+  // log needs.
+  StatementSplitter statements_{std::size_t{1} << 20};
   Statement statement_;
   unsigned acted_ = 0;  // by the lines of the open statement
   std::size_t lines_ = 0, inchLine_ = 0, ipmLine_ = 0;

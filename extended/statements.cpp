@@ -106,7 +106,7 @@ bool StatementSplitter::Add(std::string_view line, Statement& s) {
   if (!Trim(code).empty() || (inStatement_ && codeContinues)) {
     if (!inStatement_) first_ = lineNumber_;
     inStatement_ = true;
-    joined_ += code;
+    if (joined_.size() < maxText_) joined_ += code.substr(0, maxText_ - joined_.size());
     if (codeContinues) return false;
     return End(s);
   }

@@ -45,6 +45,10 @@ enum class LineEnds {
 // lines given, from 1.
 class StatementSplitter {
  public:
+  // A statement's text beyond `maxText` bytes is left out (its lines still
+  // count), so that a statement continued over a whole file cannot hold it.
+  explicit StatementSplitter(std::size_t maxText = std::string::npos) : maxText_(maxText) {}
+
   // Takes the next line (without its line end); true when it ends a
   // statement or comment, which is then in `statement`.
   bool Add(std::string_view line, Statement& statement);
@@ -62,6 +66,7 @@ class StatementSplitter {
  private:
   void Finish(Statement& statement) const;
 
+  std::size_t maxText_;
   std::size_t lineNumber_ = 0;
   std::size_t first_ = 0;  // line of the open statement or comment
   std::string joined_;

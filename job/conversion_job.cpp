@@ -24,8 +24,10 @@
 namespace kelvo {
 namespace {
 
-// The motion check's share of a checked run's progress bar (its first pass).
-constexpr double kCheckShare = 0.3;
+// The statement scan's share of the progress bar (its first pass): about a
+// quarter of a checked run's time on a large file; the header's pass alone
+// takes next to nothing.
+constexpr double kScanShare = 0.25;
 // The extended reading's first pass splits the statements without making
 // points: about a third of the whole.
 constexpr double kPreludeShare = 0.3;
@@ -181,8 +183,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   const bool scanStatements = checkMotion || request.report != ReportFormat::kNone;
   std::optional<extended::PreviewBuilder> preview;
   if (WantsPreview(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
-  // The scan costs about a third of the conversion; the header's values alone next to nothing.
-  InputPasses passes(request, scanStatements ? kCheckShare : 0.0, preview ? 3 : 2);
+  InputPasses passes(request, scanStatements ? kScanShare : 0.0, preview ? 3 : 2);
   ToolpathOperation header;
   StartOperation(header);
   std::optional<extended::DefaultReading> scan;

@@ -35,9 +35,10 @@ Child RunConvert(std::vector<std::string> args) {
   argv.push_back(nullptr);
   pid_t pid = 0;
   Child child;
-  // The warnings of a checked run are no part of the test's output.
+  // The warnings and reports are no part of the test's output.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -96,8 +97,8 @@ constexpr bool kPeakIsOurs = true;
 constexpr bool kPeakIsOurs = true;
 #endif
 
-// Quiet, and with the check for motion the standard reading would lose
-// (which scans the whole file first).
+// Quiet, with the check for motion the standard reading would lose (which
+// scans the whole file first), and with a report.
 TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCount) {
   test::TempDir dir;
   const auto apt = dir / "large.apt";
@@ -105,7 +106,8 @@ TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCo
   const struct {
     const char* name;
     std::vector<std::string> options;
-  } runs[] = {{"j1", {"-q", "-j", "1"}}, {"j2", {"-q", "-j", "2"}}, {"checked", {"-j", "2"}}};
+  } runs[] = {{"j1", {"-q", "-j", "1"}}, {"j2", {"-q", "-j", "2"}}, {"checked", {"-j", "2"}},
+                {"report", {"-q", "--report=json", "-j", "2"}}};
   for (const auto& run : runs) {
     std::vector<std::string> args = run.options;
     args.insert(args.end(), {apt.string(), "-o", (dir / (std::string(run.name) + ".path")).string()});
@@ -125,6 +127,7 @@ TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCo
   EXPECT_STREQ(start, "!StartHeader!\r\nop_id:1\r\nToolNumber:12\r\n");
   EXPECT_TRUE(SameBytes(j1, dir / "j2.path"));
   EXPECT_TRUE(SameBytes(j1, dir / "checked.path"));
+  EXPECT_TRUE(SameBytes(j1, dir / "report.path"));
 }
 
 }  // namespace

@@ -142,25 +142,27 @@ TEST_P(Corpus, BlocksReadAsTheWholeText) {
   for (const std::size_t blockBytes : sizes) {
     const unsigned threads = blockBytes == 37 ? 1 : 3;  // one line at a time, or side by side
     SCOPED_TRACE("blocks of " + std::to_string(blockBytes));
+    std::vector<Split> blocks;
+    {
+      InputFile file;  // one at a time: Windows opens the samples without sharing
+      ASSERT_TRUE(file.Open(path));
+      TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
+      StatementSplitter splitter;
+      LineBuffer block;
+      const auto add = [&blocks](const Statement& t) { blocks.push_back({t.line, t.lastLine, t.comment, t.word, t.spelled, t.args}); };
+      while (reader.ReadBlockInto(block, blockBytes)) {
+        ForEachLine(block.text(), [&](std::string_view line) {
+          if (splitter.Add(line, s)) add(s);
+        });
+      }
+      if (splitter.End(s)) add(s);
+    }
+    EXPECT_EQ(blocks, whole);
+
     InputFile file;
     ASSERT_TRUE(file.Open(path));
     TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
-    std::vector<Split> blocks;
-    StatementSplitter splitter;
-    LineBuffer block;
-    const auto add = [&blocks](const Statement& t) { blocks.push_back({t.line, t.lastLine, t.comment, t.word, t.spelled, t.args}); };
-    while (reader.ReadBlockInto(block, blockBytes)) {
-      ForEachLine(block.text(), [&](std::string_view line) {
-        if (splitter.Add(line, s)) add(s);
-      });
-    }
-    if (splitter.End(s)) add(s);
-    EXPECT_EQ(blocks, whole);
-
-    InputFile again;
-    ASSERT_TRUE(again.Open(path));
-    TextReader scanned(again, doubleByte ? &*doubleByte : nullptr);
-    const DefaultReading scan = ScanAsDefault(scanned, threads, blockBytes);
+    const DefaultReading scan = ScanAsDefault(reader, threads, blockBytes);
     EXPECT_TRUE(scan.op.points.empty());
     EXPECT_EQ(scan.op.ToolNumber, wholeScan.op.ToolNumber);
     EXPECT_EQ(scan.op.SpindleSpeed, wholeScan.op.SpindleSpeed);
