@@ -98,7 +98,8 @@ constexpr bool kPeakIsOurs = true;
 #endif
 
 // Quiet, with the check for motion the standard reading would lose (which
-// scans the whole file first), and with a report.
+// scans the whole file first), with a report, and the extended reading with
+// a report and a preview (which reads the file a third time to draw it).
 TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCount) {
   test::TempDir dir;
   const auto apt = dir / "large.apt";
@@ -107,7 +108,8 @@ TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCo
     const char* name;
     std::vector<std::string> options;
   } runs[] = {{"j1", {"-q", "-j", "1"}}, {"j2", {"-q", "-j", "2"}}, {"checked", {"-j", "2"}},
-                {"report", {"-q", "--report=json", "-j", "2"}}};
+                {"report", {"-q", "--report=json", "-j", "2"}},
+                {"extended", {"-q", "--dialect", "extended", "--report=json", "--preview", (dir / "x.svg").string()}}};
   for (const auto& run : runs) {
     std::vector<std::string> args = run.options;
     args.insert(args.end(), {apt.string(), "-o", (dir / (std::string(run.name) + ".path")).string()});
@@ -128,6 +130,8 @@ TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCo
   EXPECT_TRUE(SameBytes(j1, dir / "j2.path"));
   EXPECT_TRUE(SameBytes(j1, dir / "checked.path"));
   EXPECT_TRUE(SameBytes(j1, dir / "report.path"));
+  EXPECT_TRUE(SameBytes(j1, dir / "extended.path"));  // nothing in the file reads differently
+  EXPECT_GT(std::filesystem::file_size(dir / "x.svg"), 10'000u);
 }
 
 }  // namespace
