@@ -131,14 +131,18 @@ class InputPasses final : public ConversionProgress {
   }
 
   // Gives `read` a reader over the input; the job's result when the input
-  // cannot be opened or the user asked to stop.
+  // cannot be opened, has changed since the first pass (a path file, report
+  // or preview of two different files would be the result), or the user
+  // asked to stop.
   std::optional<JobResult> Read(const std::function<void(TextReader&)>& read) {
     InputFile file;
     std::error_code error;
     if (!file.Open(request_.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request_.input);
     if (pass_ == 0) {
-      const auto size = std::filesystem::file_size(request_.input, error);
-      if (!error) total_ = size;
+      stamp_ = StampOf(request_.input);
+      total_ = stamp_.size;
+    } else if (StampOf(request_.input) != stamp_) {
+      return Changed();
     }
     TextReader reader(file, doubleByte_ ? &*doubleByte_ : nullptr);
     if (request_.progress) reader.ReportTo(this, total_);
@@ -146,6 +150,7 @@ class InputPasses final : public ConversionProgress {
     if (request_.progress && !reader.stopped()) Advance(reader.bytesRead(), total_);
     start_ += shares_[pass_++];
     if (reader.stopped() || StopRequested()) return Failure(JobStatus::kStopped, {}, request_.output);
+    if (StampOf(request_.input) != stamp_) return Changed();
     return std::nullopt;
   }
 
@@ -164,7 +169,25 @@ class InputPasses final : public ConversionProgress {
   bool StopRequested() override { return request_.progress && request_.progress->StopRequested(); }
 
  private:
+  struct Stamp {
+    std::uint64_t size = 0;
+    std::filesystem::file_time_type written;
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp StampOf(const std::filesystem::path& path) {
+    std::error_code error;
+    Stamp stamp;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error) stamp.size = size;
+    stamp.written = std::filesystem::last_write_time(path, error);
+    return stamp;
+  }
+  JobResult Changed() const {
+    return Failure(JobStatus::kReadFailed, std::make_error_code(std::errc::resource_unavailable_try_again), request_.input);
+  }
+
   const JobRequest& request_;
+  Stamp stamp_;
   const std::optional<LeadByteTable> doubleByte_;
   std::vector<double> shares_;
   std::size_t pass_ = 0;

@@ -357,6 +357,46 @@ TEST_F(ConversionJob, StopLeavesTheEarlierPathFile) {
 }
 
 #ifndef _WIN32
+// Appends a line to the input when it is first told of progress: the file
+// changes while the job reads it.
+class ChangingProgress : public ConversionProgress {
+ public:
+  explicit ChangingProgress(std::filesystem::path input) : input_(std::move(input)) {}
+  void Advance(std::uint64_t, std::uint64_t) override {
+    if (changed_) return;
+    changed_ = true;
+    std::FILE* f = std::fopen(input_.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("GOTO/9,9,9\n", f);
+    std::fclose(f);
+  }
+  bool StopRequested() override { return false; }
+
+ private:
+  std::filesystem::path input_;
+  bool changed_ = false;
+};
+
+// The passes over a file must read the same file: a path file, report or
+// preview made of two versions of it is no result.
+TEST_F(ConversionJob, InputThatChangesBetweenPassesFailsTheRun) {
+  for (const Reading reading : {Reading::kStandard, Reading::kExtended}) {
+    test::WriteBytes(apt, ManyPoints(200000));
+    test::WriteBytes(out, kEarlier);
+    ChangingProgress progress(apt);
+    JobRequest request;
+    request.input = apt;
+    request.output = out;
+    request.reading = reading;
+    request.report = ReportFormat::kText;
+    request.progress = &progress;
+    const JobResult r = RunConversionJob(request);
+    EXPECT_EQ(r.status, JobStatus::kReadFailed);
+    EXPECT_EQ(test::ReadBytes(out), kEarlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a temporary file is left";
+  }
+}
+
 // A full disk half way: the OS refuses the write beyond the size limit.
 TEST_F(ConversionJob, WriteFailureKeepsEarlierFileAndLeavesNoTemporary) {
   test::WriteBytes(apt, ManyPoints(20000));
