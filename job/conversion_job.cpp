@@ -164,7 +164,9 @@ JobResult Stream(const JobRequest& request, unsigned threads, const std::optiona
     std::string text;
   };
   StreamedPath streamed;
-  extended::PointTally tally;  // for the report
+  extended::PointTally tally;
+  PointsSeen tallied;
+  if (request.report != ReportFormat::kNone) tallied = [&tally](const PointList& points) { tally.Add(points); };
   try {
     streamed = StreamPathFile(
         reader, header,
@@ -175,7 +177,7 @@ JobResult Stream(const JobRequest& request, unsigned threads, const std::optiona
             throw OutputFailed{e.what()};
           }
         },
-        threads, std::size_t{1} << 20, [&tally](const PointList& points) { tally.Add(points); });
+        threads, std::size_t{1} << 20, tallied);
   } catch (const OutputFailed& e) {
     return writeFailed(e.text);  // output's destructor drops what was written
   }
