@@ -232,15 +232,19 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   if (!output.Open(request.output)) return WriteFailure(request, output.Error());
   StreamedPath streamed;
   extended::PointTally tally;
+  // The points are looked at only for a report or a preview.
+  PointsSeen seen;
+  if (request.report != ReportFormat::kNone || preview) {
+    seen = [&](const PointList& points) {
+      tally.Add(points);
+      if (preview) points.ForEachRun([&](const ToolpathPoint* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) preview->Measure(p[i]);
+      });
+    };
+  }
   try {
     if (auto stopped = passes.Read([&](TextReader& reader) {
-          streamed = StreamPathFile(reader, header, WriterTo(output), threads, std::size_t{1} << 20,
-                                    [&](const PointList& points) {
-                                      tally.Add(points);
-                                      if (preview) points.ForEachRun([&](const ToolpathPoint* p, std::size_t n) {
-                                        for (std::size_t i = 0; i < n; ++i) preview->Measure(p[i]);
-                                      });
-                                    });
+          streamed = StreamPathFile(reader, header, WriterTo(output), threads, std::size_t{1} << 20, seen);
         })) {
       return *stopped;  // output's destructor drops what was written
     }

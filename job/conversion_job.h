@@ -105,8 +105,8 @@ struct JobResult {
 
 // Reads the input (the report and the preview come from the same reading;
 // the standard reading of a file, which holds no toolpath, reads it twice),
-// closes it, then replaces the output: the input may be the output itself. Never throws for a failure of the files or of memory; those are
-// statuses.
+// closes it, then replaces the output: the input may be the output itself.
+// Never throws for a failure of the files or of memory; those are statuses.
 JobResult RunConversionJob(const JobRequest& request);
 
 }  // namespace kelvo

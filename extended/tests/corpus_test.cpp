@@ -131,7 +131,8 @@ TEST_P(Corpus, BlocksReadAsTheWholeText) {
   const std::string text = *LoadAptText(path);
   std::vector<Split> whole;
   Statement s;
-  for (StatementReader reader(text); reader.Next(s);) whole.push_back({s.line, s.lastLine, s.comment, s.word, s.spelled, s.args});
+  const auto split = [](const Statement& t) { return Split{t.line, t.lastLine, t.comment, t.word, t.spelled, t.args}; };
+  for (StatementReader reader(text); reader.Next(s);) whole.push_back(split(s));
   ASSERT_FALSE(whole.empty());
   const DefaultReading wholeScan = ReadAsDefault(text);
   const std::optional<LeadByteTable> doubleByte = AnsiCodePageLeadBytes();
@@ -149,13 +150,12 @@ TEST_P(Corpus, BlocksReadAsTheWholeText) {
       TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
       StatementSplitter splitter;
       LineBuffer block;
-      const auto add = [&blocks](const Statement& t) { blocks.push_back({t.line, t.lastLine, t.comment, t.word, t.spelled, t.args}); };
       while (reader.ReadBlockInto(block, blockBytes)) {
         ForEachLine(block.text(), [&](std::string_view line) {
-          if (splitter.Add(line, s)) add(s);
+          if (splitter.Add(line, s)) blocks.push_back(split(s));
         });
       }
-      if (splitter.End(s)) add(s);
+      if (splitter.End(s)) blocks.push_back(split(s));
     }
     EXPECT_EQ(blocks, whole);
 
