@@ -673,26 +673,4 @@ ToolsNotice ToolsNoticeOf(const ExtendedReading& reading, const ExtendedOptions&
   return notice;
 }
 
-std::string SeveralToolsWarning(const ExtendedReading& reading, const ExtendedOptions& options) {
-  const ToolsNotice notice = ToolsNoticeOf(reading, options);
-  std::string list;
-  for (const ToolLoad& t : notice.tools) {
-    list += (list.empty() ? "" : ", ") + std::to_string(t.number) + " from line " + std::to_string(t.line);
-  }
-  const std::string tool = std::to_string(notice.tool);
-  switch (notice.kind) {
-    case ToolsNotice::Kind::kNone:
-      return {};
-    case ToolsNotice::Kind::kNotLoaded:
-      return "tool " + tool + " is not loaded in this file" + (list.empty() ? std::string() : " (tools: " + list + ")") +
-             ": no motion converted";
-    case ToolsNotice::Kind::kOnlyOne:
-      return "several tools: " + list + "; only the motion of tool " + tool + " is converted";
-    case ToolsNotice::Kind::kAllUnderOne:
-      return "several tools: " + list + "; all their motion is converted under tool " + tool +
-             " (the path file names one tool)";
-  }
-  return {};
-}
-
 }  // namespace kelvo::extended

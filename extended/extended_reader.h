@@ -106,9 +106,6 @@ struct ToolsNotice {
 };
 ToolsNotice ToolsNoticeOf(const ExtendedReading& reading, const ExtendedOptions& options);
 
-// The notice in English, naming each tool and the line it is loaded on;
-// empty for a file with one tool or none.
-std::string SeveralToolsWarning(const ExtendedReading& reading, const ExtendedOptions& options);
 
 struct Statement;
 

@@ -228,27 +228,27 @@ TEST(SeveralTools, ListedWarnedAndOneConvertedOnRequest) {
   EXPECT_EQ(all.tools[0].points + all.tools[1].points + all.tools[2].points, all.op.points.size());
   EXPECT_EQ(all.tools[2].points, 1u);
   EXPECT_EQ(all.op.ToolNumber, 16);
-  EXPECT_EQ(SeveralToolsWarning(all, {}),
-            "several tools: 16 from line 1, 8 from line 4, 16 from line 7; all their motion is converted under tool 16 "
-            "(the path file names one tool)");
+  const ToolsNotice notice = ToolsNoticeOf(all, {});
+  EXPECT_EQ(notice.kind, ToolsNotice::Kind::kAllUnderOne);
+  EXPECT_EQ(notice.tool, 16);
+  EXPECT_EQ(notice.tools.size(), 3u);
 
   const struct {
     std::int32_t tool;
     std::vector<double> xs;
-    const char* warning;
+    ToolsNotice::Kind notice;
   } cases[] = {
-      {16, {1, 2, 4},
-       "several tools: 16 from line 1, 8 from line 4, 16 from line 7; only the motion of tool 16 is converted"},
-      {8, {}, "several tools: 16 from line 1, 8 from line 4, 16 from line 7; only the motion of tool 8 is converted"},
-      {5, {},
-       "tool 5 is not loaded in this file (tools: 16 from line 1, 8 from line 4, 16 from line 7): no motion converted"},
+      {16, {1, 2, 4}, ToolsNotice::Kind::kOnlyOne},
+      {8, {}, ToolsNotice::Kind::kOnlyOne},
+      {5, {}, ToolsNotice::Kind::kNotLoaded},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
     const ExtendedOptions options{kTolerance, c.tool};
     const ExtendedReading r = ReadExtendedApt(kText, options);
     EXPECT_EQ(r.op.ToolNumber, c.tool);
-    EXPECT_EQ(SeveralToolsWarning(r, options), c.warning);
+    EXPECT_EQ(ToolsNoticeOf(r, options).kind, c.notice);
+    EXPECT_EQ(ToolsNoticeOf(r, options).tool, c.tool);
     if (c.tool == 8) {
       // The arc of tool 8, from where tool 16 left the tool, on its circle to its end.
       ASSERT_EQ(r.arcs.size(), 1u);
@@ -260,7 +260,7 @@ TEST(SeveralTools, ListedWarnedAndOneConvertedOnRequest) {
     ASSERT_EQ(r.op.points.size(), c.xs.size());
     for (std::size_t i = 0; i < c.xs.size(); ++i) EXPECT_EQ(r.op.points[i].x, c.xs[i]);
   }
-  EXPECT_EQ(SeveralToolsWarning(ReadExtendedApt("LOADTL/3\nGOTO/1,2,3\nLOADTL/3\n"), {}), "");
+  EXPECT_EQ(ToolsNoticeOf(ReadExtendedApt("LOADTL/3\nGOTO/1,2,3\nLOADTL/3\n"), {}).kind, ToolsNotice::Kind::kNone);
 }
 
 TEST(SeveralTools, ReportListsEachWithItsPoints) {
