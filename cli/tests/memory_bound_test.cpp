@@ -49,13 +49,30 @@ Child RunConvert(std::vector<std::string> args) {
   return child;
 }
 
-// 5 million points: 320 MB as held points, 350 MB of path file.
+// Under AddressSanitizer the program's peak is mostly the sanitizer's own
+// shadow memory and quarantine: the bound is checked only without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakIsOurs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPeakIsOurs = false;
+#else
+constexpr bool kPeakIsOurs = true;
+#endif
+#else
+constexpr bool kPeakIsOurs = true;
+#endif
+
+// Without the bound to check, a tenth of the points shows the same bytes.
+constexpr int kPoints = kPeakIsOurs ? 5'000'000 : 500'000;
+
+// 5 million points: 320 MB as held points, 350 MB of path file (a tenth under the sanitizer).
 void WriteLargeJob(const std::filesystem::path& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fputs("LOADTL/3\r\nSPINDL/1200,RPM,CLW\r\n", f);
   std::string block;
-  for (int n = 0; n < 5'000'000; ++n) {
+  for (int n = 0; n < kPoints; ++n) {
     if (n % 100'000 == 0) block += "FEDRAT/" + std::to_string(500 + n / 100'000) + ",MMPM\nRAPID\n";
     block += "GOTO/" + std::to_string(n % 1000) + ",2,3,0,0,1\n";
     if (block.size() > (1 << 20)) {
@@ -83,19 +100,6 @@ bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
   return same;
 }
 
-// Under AddressSanitizer the program's peak is mostly the sanitizer's own
-// shadow memory and quarantine: the bound is checked only without it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPeakIsOurs = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPeakIsOurs = false;
-#else
-constexpr bool kPeakIsOurs = true;
-#endif
-#else
-constexpr bool kPeakIsOurs = true;
-#endif
 
 // Quiet, with the check for motion the standard reading would lose (which
 // scans the whole file first), with a report, and the extended reading with
@@ -120,7 +124,7 @@ TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCo
     }
   }
   const auto j1 = dir / "j1.path";
-  EXPECT_GT(std::filesystem::file_size(j1), std::uintmax_t{300} << 20);
+  EXPECT_GT(std::filesystem::file_size(j1), std::uintmax_t{30} * 1000 * 1000 * kPoints / 500'000);
   std::FILE* f = std::fopen(j1.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   char start[64] = {};
