@@ -202,8 +202,9 @@ class InputPasses final : public ConversionProgress {
 // the report and the preview), and for a preview a third that draws them.
 JobResult Stream(const JobRequest& request, unsigned threads) {
   const bool checkMotion = request.motionCheck != MotionCheck::kOff;
+  const bool report = request.report != ReportFormat::kNone;
   // The report takes what the reading passes over from the same scan.
-  const bool scanStatements = checkMotion || request.report != ReportFormat::kNone;
+  const bool scanStatements = checkMotion || report;
   std::optional<extended::PreviewBuilder> preview;
   if (WantsPreview(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
   InputPasses passes(request, scanStatements ? kScanShare : 0.0, preview ? 3 : 2);
@@ -234,9 +235,9 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   extended::PointTally tally;
   // The points are looked at only for a report or a preview.
   PointsSeen seen;
-  if (request.report != ReportFormat::kNone || preview) {
+  if (report || preview) {
     seen = [&](const PointList& points) {
-      tally.Add(points);
+      if (report) tally.Add(points);
       if (preview) points.ForEachRun([&](const ToolpathPoint* p, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) preview->Measure(p[i]);
       });
@@ -271,7 +272,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   JobResult result;
   result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
   result.findings = std::move(findings);
-  if (request.report != ReportFormat::kNone) {
+  if (report) {
     result.report = ReportText(extended::MakeReport(*scan, tally, Utf8(request.input)), request.report);
   }
   if (preview) AttachPreview(request, preview->Render(header.ToolNumber, header.SpindleSpeed), result);
@@ -302,7 +303,9 @@ JobResult StreamExtended(const JobRequest& request) {
   const ByteSink write = WriterTo(output);
   std::string lines = PathFileHeader(header);
   constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-  extended::PointTally tally;
+  extended::PointTally tally;  // for a report
+  const bool report = request.report != ReportFormat::kNone;
+  std::size_t rapidPoints = 0;
   extended::ExtendedReading reading;
   try {
     if (auto stopped = passes.Read([&](TextReader& reader) {
@@ -313,7 +316,8 @@ JobResult StreamExtended(const JobRequest& request) {
               write(lines);
               lines.clear();
             }
-            tally.Add(p);
+            rapidPoints += p.feedMove == 0;
+            if (report) tally.Add(p);
             if (preview) preview->Measure(p);
           });
           write(lines);
@@ -337,10 +341,10 @@ JobResult StreamExtended(const JobRequest& request) {
   }
   if (!output.Commit()) return WriteFailure(request, output.Error());
   JobResult result;
-  result.summary = {header.ToolNumber, header.SpindleSpeed, reading.points, tally.rapidPoints};
+  result.summary = {header.ToolNumber, header.SpindleSpeed, reading.points, rapidPoints};
   result.warnings = LostMotion(reading.passedOver);
   result.tools = extended::ToolsNoticeOf(reading, options);
-  if (request.report != ReportFormat::kNone) {
+  if (report) {
     result.report = ReportText(extended::MakeReport(reading, tally, Utf8(request.input)), request.report);
   }
   if (preview) AttachPreview(request, preview->Render(header.ToolNumber, header.SpindleSpeed), result);
