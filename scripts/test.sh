@@ -10,16 +10,16 @@ for preset in native sanitize windows; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
-# Tests of the external sample folder skip without it (our own fixtures in
-# tests/data still run); say how many did. A few checks of our own fixtures
-# skip by design (only the real samples settle them): they are not counted.
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# Skipped tests are counted by the reason each gives: those of the external
+# sample folder skip without it (our own fixtures in tests/data still run), and
+# a few checks of our own fixtures skip by design (only the real samples
+# settle them).
+junit=$(mktemp)
+trap 'rm -f "$junit"' EXIT
 for preset in native sanitize; do
   echo "== test $preset"
-  ctest --preset "$preset" --output-log "$log"
-  skipped=$(grep '(Skipped)' "$log" | grep -vc 'OwnFixtures/' || true)
-  echo "$preset: $skipped tests skipped (they read the sample corpus, ../shared/corpus)"
+  ctest --preset "$preset" --output-junit "$junit"
+  scripts/skipped-tests.py "$preset" "$junit"
 done
 echo "== test windows (Wine, Xvfb)"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows

@@ -105,7 +105,7 @@ TEST(PathWriter, ReplacesAnEarlierFileWhole) {
   ASSERT_TRUE(WritePathFile(big, path));
   ASSERT_TRUE(WritePathFile(Convert({}), path));
   EXPECT_EQ(test::ReadBytes(path), kHeaderOnly);
-  EXPECT_FALSE(std::filesystem::exists(dir / "vantrel.path.tmp"));
+  EXPECT_EQ(test::FileNames(dir.path()), std::vector<std::string>{"vantrel.path"});
 }
 
 TEST(PathWriter, MissingFolderFailsWithoutCreatingIt) {

@@ -12,7 +12,7 @@ TEST(SaveText, WritesAndReplacesWholeFiles) {
   ASSERT_TRUE(SaveText(dir / "a.svg", "first, longer text"));
   ASSERT_TRUE(SaveText(dir / "a.svg", "second"));
   EXPECT_EQ(test::ReadBytes(dir / "a.svg"), "second");
-  EXPECT_FALSE(std::filesystem::exists(dir / "a.svg.tmp"));
+  EXPECT_EQ(test::FileNames(dir.path()), std::vector<std::string>{"a.svg"});
 }
 
 TEST(SaveText, FailsWithoutItsFolderAndLeavesNothing) {

@@ -412,7 +412,7 @@ TEST_F(ConversionJob, WriteFailureKeepsEarlierFileAndLeavesNoTemporary) {
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(r.status, JobStatus::kCannotWriteOutput);
   EXPECT_EQ(test::ReadBytes(out), kEarlier);
-  EXPECT_FALSE(std::filesystem::exists(dir / "vantrel.path.tmp"));
+  EXPECT_THAT(test::FileNames(dir.path()), ElementsAre("job.apt", "vantrel.path"));
   EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(out) + ": " + SystemReason(std::make_error_code(std::errc::file_too_large)),
                                     kMsgPathGenerationFailed));
 }
@@ -471,7 +471,7 @@ TEST_F(ConversionJob, PathFileHeldOpenWithoutSharingIsLeftUntouched) {
     EXPECT_THAT(Shown(r), ElementsAre(StartsWith("detail: " + U8(out) + ": "), kMsgPathGenerationFailed));
   }
   EXPECT_EQ(test::ReadBytes(out), kEarlier);
-  EXPECT_FALSE(std::filesystem::exists(dir / "vantrel.path.tmp"));
+  EXPECT_THAT(test::FileNames(dir.path()), ElementsAre("job.apt", "vantrel.path"));
 }
 
 TEST_F(ConversionJob, AptFileHeldOpenCannotBeOpened) {

@@ -276,7 +276,7 @@ TEST_F(KelvoDialog, LongConversionShowsProgressAndStopsOnCancel) {
     EXPECT_TRUE(kelvo.Popups().empty());
     EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path");
     EXPECT_EQ(ReadFile(m_host.PartModel()), "earlier part");
-    EXPECT_FALSE(fs::exists(m_host.Folder() / "vantrel.path.tmp"));
+    EXPECT_EQ(kelvo::test::FileNames(m_host.Folder()), (std::vector<std::string>{"TOOLS", "part.stl", "vantrel.path"}));
   }
   person::Press(VK_ESCAPE);
   EXPECT_TRUE(kelvo.WaitForExit());

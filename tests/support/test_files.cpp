@@ -46,6 +46,15 @@ std::string ReadBytes(const std::filesystem::path& path) {
   return s.str();
 }
 
+std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 namespace {
 
 // A folder of the build machine as this test program sees it.

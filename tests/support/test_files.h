@@ -27,6 +27,9 @@ class TempDir {
 
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& path);
+// The names in a folder, sorted: what a run left behind, temporaries of any
+// name included.
+std::vector<std::string> FileNames(const std::filesystem::path& folder);
 
 // The repository's own small fixtures (tests/data), and its files in name order.
 std::filesystem::path DataDir();
