@@ -8,7 +8,7 @@
 #include "qor/os/unique_handle.h"
 #include "staging/import_folder.h"
 #include "version.h"
-#include "win/resources.h"
+#include "qor/win/resources.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "win/dialog.h"
+#include "qor/win/dialog.h"
 
 class CAboutDlg : public win::Dialog {
  public:

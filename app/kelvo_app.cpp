@@ -10,8 +10,8 @@
 #include "app/kelvo_dlg.h"
 #include "app/resource.h"
 #include "qor/util/ui_language.h"
-#include "win/resources.h"
-#include "win/window.h"
+#include "qor/win/resources.h"
+#include "qor/win/window.h"
 
 // The one application object, constructed when the program loads.
 CKelvoApp theApp;

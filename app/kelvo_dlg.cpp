@@ -12,12 +12,12 @@
 #include "job/localized.h"
 #include "job/messages.h"
 #include "qor/mfc/cx_select_file_dialog.h"
-#include "win/application.h"
-#include "win/cmd_ui.h"
-#include "win/dpi.h"
-#include "win/gdi.h"
-#include "win/message_box.h"
-#include "win/resources.h"
+#include "qor/win/application.h"
+#include "qor/win/cmd_ui.h"
+#include "qor/win/dpi.h"
+#include "qor/win/gdi.h"
+#include "qor/win/message_box.h"
+#include "qor/win/resources.h"
 
 namespace {
 

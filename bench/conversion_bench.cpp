@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "conversion/apt_reader.h"
-#include "conversion/number_text.h"
+#include "base/number_text.h"
 #include "conversion/path_writer.h"
 #include "conversion/tool_angles.h"
 

@@ -1,6 +1,8 @@
 # Warnings and platform settings for our own targets only.
+# Also the target's include root, by the floor of its folder (cmake/Floors.cmake).
 function(kelvo_target_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
+  kelvo_floor_includes(${target})
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
   endif()

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "conversion/number_text.h"
+#include "base/number_text.h"
 #include "conversion/text_fields.h"
 #include "conversion/text_reader.h"
 #include "conversion/tool_angles.h"
-#include "conversion/ordered_pipeline.h"
+#include "base/ordered_pipeline.h"
 
 namespace kelvo {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "conversion/apt_reader.h"
 #include "conversion/path_writer.h"
-#include "conversion/worker_pool.h"
+#include "base/worker_pool.h"
 
 namespace kelvo {
 namespace {

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "conversion/file_io.h"
+#include "base/file_io.h"
 #include "conversion/progress.h"
 #include "conversion/text_reader.h"
 #include "conversion/toolpath.h"

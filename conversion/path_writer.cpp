@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "conversion/file_io.h"
-#include "conversion/number_text.h"
-#include "conversion/ordered_pipeline.h"
-#include "conversion/unzeroed_buffer.h"
+#include "base/file_io.h"
+#include "base/number_text.h"
+#include "base/ordered_pipeline.h"
+#include "base/unzeroed_buffer.h"
 
 namespace kelvo {
 std::string PathFileHeader(const ToolpathOperation& op) {

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/number_text.h"
+#include "base/number_text.h"
 #include "conversion/toolpath.h"
-#include "conversion/unzeroed_buffer.h"
+#include "base/unzeroed_buffer.h"
 
 namespace kelvo {
 

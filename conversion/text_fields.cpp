@@ -1,6 +1,6 @@
 #include "conversion/text_fields.h"
 
-#include "conversion/number_text.h"
+#include "base/number_text.h"
 
 namespace kelvo {
 

@@ -13,10 +13,10 @@
 
 #include <string>
 
-#include "conversion/code_page.h"
-#include "conversion/file_io.h"
+#include "base/code_page.h"
+#include "base/file_io.h"
 #include "conversion/progress.h"
-#include "conversion/unzeroed_buffer.h"
+#include "base/unzeroed_buffer.h"
 
 namespace kelvo {
 

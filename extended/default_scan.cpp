@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "conversion/apt_reader.h"
-#include "conversion/ordered_pipeline.h"
+#include "base/ordered_pipeline.h"
 #include "conversion/text_reader.h"
 #include "extended/statements.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "conversion/display_text.h"
+#include "base/display_text.h"
 #include "extended/report.h"
 #include "extended/text_format.h"
 #include "extended/vec3.h"

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "conversion/display_text.h"
+#include "base/display_text.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
 #include "extended/text_format.h"

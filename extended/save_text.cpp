@@ -1,6 +1,6 @@
 #include "extended/save_text.h"
 
-#include "conversion/file_io.h"
+#include "base/file_io.h"
 
 namespace kelvo::extended {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "conversion/number_text.h"
+#include "base/number_text.h"
 #include "conversion/text_fields.h"
 #include "conversion/text_reader.h"
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "conversion/apt_reader.h"
-#include "conversion/code_page.h"
-#include "conversion/file_io.h"
+#include "base/code_page.h"
+#include "base/file_io.h"
 #include "conversion/path_stream.h"
 #include "conversion/path_writer.h"
 #include "conversion/text_reader.h"

@@ -1,7 +1,7 @@
 #include "job/messages.h"
 
-#include "conversion/display_text.h"
-#include "conversion/file_io.h"
+#include "base/display_text.h"
+#include "base/file_io.h"
 #include "job/localized.h"
 
 namespace kelvo {

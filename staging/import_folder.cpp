@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string>
 
-#include "conversion/display_text.h"
-#include "conversion/file_io.h"
+#include "base/display_text.h"
+#include "base/file_io.h"
 
 namespace kelvo {
 namespace {

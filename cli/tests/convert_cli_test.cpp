@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/file_io.h"
+#include "base/file_io.h"
 #include "job/messages.h"
 #include "test_files.h"
 

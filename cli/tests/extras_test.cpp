@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/convert_cli.h"
-#include "conversion/file_io.h"
+#include "base/file_io.h"
 #include "job/messages.h"
 #include "cli_run.h"
 #include "test_files.h"

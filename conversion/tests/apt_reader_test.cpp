@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "conversion/file_io.h"
+#include "base/file_io.h"
 #include "conversion/text_fields.h"
 #include "conversion/text_reader.h"
 #include "test_files.h"

@@ -1,10 +1,10 @@
-#include "conversion/code_page.h"
+#include "base/code_page.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 #include "conversion/apt_reader.h"
-#include "conversion/file_io.h"
+#include "base/file_io.h"
 #include "conversion/text_reader.h"
 #include "test_files.h"
 

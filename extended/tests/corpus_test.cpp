@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "conversion/code_page.h"
-#include "conversion/file_io.h"
+#include "base/code_page.h"
+#include "base/file_io.h"
 #include "conversion/text_reader.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"

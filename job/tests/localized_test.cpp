@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "conversion/file_io.h"
+#include "base/file_io.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
 #include "test_files.h"

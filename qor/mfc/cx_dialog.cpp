@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "qor/mfc/cx_edit.h"
-#include "win/application.h"
-#include "win/cmd_ui.h"
-#include "win/dpi.h"
-#include "win/gdi.h"
+#include "qor/win/application.h"
+#include "qor/win/cmd_ui.h"
+#include "qor/win/dpi.h"
+#include "qor/win/gdi.h"
 
 namespace qor::mfc {
 namespace {

@@ -18,8 +18,8 @@
 #include <string_view>
 
 #include "qor/mfc/dialog_geometry.h"
-#include "win/dialog.h"
-#include "win/tooltip.h"
+#include "qor/win/dialog.h"
+#include "qor/win/tooltip.h"
 #include "qor/os/unique_handle.h"
 
 namespace qor::mfc {

@@ -1,7 +1,7 @@
 // The dialog's resizing: the creation size as minimum, anchored controls and the size grip.
 #include "qor/mfc/cx_dialog.h"
-#include "win/dpi.h"
-#include "win/gdi.h"
+#include "qor/win/dpi.h"
+#include "qor/win/gdi.h"
 
 namespace qor::mfc {
 namespace {

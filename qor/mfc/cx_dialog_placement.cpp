@@ -4,7 +4,7 @@
 
 #include "qor/mfc/cx_dialog.h"
 #include "qor/mfc/placement_text.h"
-#include "win/application.h"
+#include "qor/win/application.h"
 
 namespace qor::mfc {
 namespace {

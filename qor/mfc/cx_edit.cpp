@@ -4,7 +4,7 @@
 #include "qor/string/format_number.h"
 #include "qor/string/string_calculator.h"
 #include "qor/string/trim.h"
-#include "win/gdi.h"
+#include "qor/win/gdi.h"
 
 namespace qor::mfc {
 namespace {

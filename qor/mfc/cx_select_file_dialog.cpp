@@ -2,7 +2,7 @@
 
 #include "qor/mfc/file_filter.h"
 #include "qor/util/ui_language.h"
-#include "win/application.h"
+#include "qor/win/application.h"
 
 namespace qor::mfc {
 namespace {

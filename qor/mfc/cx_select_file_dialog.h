@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "qor/filesystem/path.h"
-#include "win/file_dialog.h"
-#include "win/window.h"
+#include "qor/win/file_dialog.h"
+#include "qor/win/window.h"
 
 namespace qor::mfc {
 

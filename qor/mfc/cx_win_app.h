@@ -7,7 +7,7 @@
 #include "qor/filesystem/path.h"
 #include "qor/os/mutex.h"
 #include "qor/util/version.h"
-#include "win/application.h"
+#include "qor/win/application.h"
 
 namespace qor::mfc {
 

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "conversion/apt_reader.h"
-#include "conversion/code_page.h"
-#include "conversion/file_io.h"
+#include "base/code_page.h"
+#include "base/file_io.h"
 #include "conversion/path_writer.h"
 #include "conversion/text_reader.h"
 

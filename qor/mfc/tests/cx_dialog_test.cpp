@@ -18,10 +18,10 @@
 #include "qor/mfc/cx_dialog.h"
 #include "qor/mfc/placement_text.h"
 #include "qor/mfc/tests/cx_dialog_test_ids.h"
-#include "win/application.h"
-#include "win/cmd_ui.h"
-#include "win/dpi.h"
-#include "win/gdi.h"
+#include "qor/win/application.h"
+#include "qor/win/cmd_ui.h"
+#include "qor/win/dpi.h"
+#include "qor/win/gdi.h"
 #include "tests/support/win/ui_driver.h"
 
 namespace qor::mfc {

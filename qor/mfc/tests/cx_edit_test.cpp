@@ -11,7 +11,7 @@
 
 #include "qor/mfc/cx_dialog.h"
 #include "qor/mfc/tests/cx_edit_test_ids.h"
-#include "win/gdi.h"
+#include "qor/win/gdi.h"
 #include "tests/support/win/ui_driver.h"
 
 namespace qor::mfc {

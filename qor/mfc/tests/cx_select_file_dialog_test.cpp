@@ -11,7 +11,7 @@
 
 #include "qor/mfc/cx_select_file_dialog.h"
 #include "qor/util/ui_language.h"
-#include "win/application.h"
+#include "qor/win/application.h"
 #include "tests/support/win/ui_driver.h"
 
 namespace qor::mfc {

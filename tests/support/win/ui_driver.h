@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-#include "win/dialog.h"
+#include "qor/win/dialog.h"
 
 namespace win::testing {
 

@@ -1,0 +1,339 @@
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/display_text.h"
+#include "base/file_io.h"
+
+namespace kelvo {
+namespace {
+
+std::string Reason(int error) { return std::strerror(error); }
+// A read or write failure with the system's reason, as text and as code.
+FileError Failure(const std::string& what) {
+  const int code = errno;
+  return FileError(what + ": " + Reason(code), std::error_code(code, std::system_category()));
+}
+
+int Fd(std::intptr_t h) { return static_cast<int>(h); }
+
+// One temporary file's name, for the signal handler.
+struct TemporarySlot {
+  enum State { kFree, kFilling, kReady };
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+TemporarySlot g_temporaries[16];
+
+// Temporary files that have a name, for the signal handler to remove when
+// Ctrl+C, a hang-up or a termination ends the run. Only async-signal-safe
+// steps happen in the handler: reading fixed slots and unlink().
+class TemporaryRegistry {
+ public:
+  // The slot holding `path`, or -1 when none is free (the file then merely
+  // has no one to remove it on a signal).
+  static int Add(const std::filesystem::path& path) {
+    InstallHandlers();
+    const std::string& text = path.native();
+    if (text.size() >= sizeof(TemporarySlot::path)) return -1;
+    for (int i = 0; i < static_cast<int>(std::size(g_temporaries)); ++i) {
+      TemporarySlot& slot = g_temporaries[i];
+      int expected = TemporarySlot::kFree;
+      if (!slot.state.compare_exchange_strong(expected, TemporarySlot::kFilling)) continue;
+      std::memcpy(slot.path, text.c_str(), text.size() + 1);
+      slot.state.store(TemporarySlot::kReady);
+      return i;
+    }
+    return -1;
+  }
+  static void Remove(int slot) {
+    if (slot >= 0) g_temporaries[slot].state.store(TemporarySlot::kFree);
+  }
+
+ private:
+  static void OnSignal(int signal) {
+    const int saved = errno;
+    for (TemporarySlot& slot : g_temporaries) {
+      if (slot.state.load() == TemporarySlot::kReady) ::unlink(slot.path);
+    }
+    errno = saved;
+    // End the way the signal would have ended the run without us.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  }
+  static void InstallHandlers() {
+    static const bool installed = [] {
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction old {};
+        // A signal the caller ignores (nohup) or handles stays theirs.
+        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+      }
+      return true;
+    }();
+    (void)installed;
+  }
+};
+
+std::uint64_t RandomTag() {
+  static std::random_device device;
+  static std::atomic<std::uint64_t> counter{0};
+  return (std::uint64_t{device()} << 32 ^ device()) + counter++;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+  return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+// The permissions a new file gets in this process (0666 less the umask).
+mode_t DefaultMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+  }();
+  return mode;
+}
+
+int OpenDirectory(const std::filesystem::path& folder) {
+  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A link the user or the system made: the kernel's own rule for links in
+// shared folders (protected_symlinks) trusts only these.
+bool TrustedLink(const struct stat& link) { return link.st_uid == 0 || link.st_uid == ::geteuid(); }
+
+}  // namespace
+
+bool InputFile::Open(const std::filesystem::path& path, std::error_code* error) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = std::error_code(errno, std::system_category());
+    return false;
+  }
+  handle_ = fd;
+  return true;
+}
+
+std::size_t InputFile::Read(void* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(Fd(handle_), buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw Failure("read failed");
+  }
+}
+
+void InputFile::Close() {
+  if (handle_ >= 0) ::close(Fd(handle_));
+  handle_ = -1;
+}
+
+bool OutputFile::Open(const std::filesystem::path& target) {
+  Abandon();
+  target_ = target;
+  inPlace_ = false;
+  ownsHandle_ = true;
+  written_ = flushed_ = 0;
+  keep_ = {};
+  error_.clear();
+  const auto inPlace = [this](int fd, bool owned) {
+    handle_ = fd;
+    inPlace_ = true;
+    ownsHandle_ = owned;
+    return true;
+  };
+  if (target == "-") return inPlace(STDOUT_FILENO, false);
+  // Writes a device or a FIFO in place; a FIFO waits for its reader, as a
+  // shell redirection does.
+  const auto openInPlace = [&](int follow) {
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | follow);
+    if (fd < 0) return Fail(target_, Reason(errno));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode))) {
+      ::close(fd);
+      return Fail(target_, "changed while it was being opened");
+    }
+    return inPlace(fd, true);
+  };
+
+  struct stat st {};
+  if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && TrustedLink(st)) {
+    // A link of the user's own or of the system's (/dev/stdout) is followed:
+    // the output is what it leads to. Any other link is replaced, never followed.
+    struct stat to {};
+    if (::stat(target_.c_str(), &to) == 0 && (S_ISCHR(to.st_mode) || S_ISFIFO(to.st_mode))) return openInPlace(0);
+    if (char* real = ::realpath(target_.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
+    }
+  }
+  if (::lstat(target_.c_str(), &st) == 0) {
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return openInPlace(O_NOFOLLOW);
+    if (S_ISDIR(st.st_mode)) return Fail(target_, Reason(EISDIR));
+    if (S_ISREG(st.st_mode)) {
+      // Read-only or otherwise not writable: fail before anything is written,
+      // as opening it would. O_NONBLOCK: a FIFO swapped in meanwhile must not hang us.
+      const int fd = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) return Fail(target_, Reason(errno));
+      struct stat now {};
+      const bool ok = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode);
+      ::close(fd);
+      if (!ok) return Fail(target_, "changed while it was being opened");
+      keep_ = {true, static_cast<unsigned>(now.st_mode & 0777), now.st_uid, now.st_gid};
+    } else if (!S_ISLNK(st.st_mode)) {
+      return Fail(target_, "not a regular file, a device or a FIFO");
+    }
+  } else if (errno != ENOENT) {
+    return Fail(target_, Reason(errno));
+  }
+
+  const std::filesystem::path folder = FolderOf(target_);
+#ifdef O_TMPFILE
+  // A file without a name until it is complete: a crash or a kill leaves nothing behind.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      handle_ = fd;
+      return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(target_, Reason(errno));
+  }
+#endif
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    NameTemporary();
+    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      handle_ = fd;
+      return true;
+    }
+    const int error = errno;
+    ForgetTemporary();
+    if (error != EEXIST) return Fail(target_, "cannot create a temporary file beside it: " + Reason(error));
+  }
+  return Fail(target_, "cannot find a free temporary name beside it");
+}
+
+void OutputFile::NameTemporary() {
+  const long max = ::pathconf(FolderOf(target_).c_str(), _PC_NAME_MAX);
+  temporary_ = TemporaryNameFor(target_, RandomTag(), max > 0 ? static_cast<std::size_t>(max) : 255);
+  registered_ = TemporaryRegistry::Add(temporary_);  // before it exists: a signal never misses it
+}
+
+void OutputFile::ForgetTemporary() noexcept {
+  TemporaryRegistry::Remove(registered_);
+  registered_ = -1;
+  temporary_.clear();
+}
+
+void OutputFile::Write(const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(Fd(handle_), p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(DisplayPath(target_));
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::size_t>(n);
+  }
+#ifdef __linux__
+  // Start writing back what is written so far: the flush at the end then has
+  // little left to wait for, and dirty pages do not pile up.
+  if (!inPlace_ && written_ - flushed_ >= (std::uint64_t{8} << 20)) {
+    ::sync_file_range(Fd(handle_), static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
+                      SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
+  }
+#endif
+}
+
+bool OutputFile::Commit() {
+  const int fd = Fd(handle_);
+  if (inPlace_) {
+    handle_ = -1;
+    if (ownsHandle_ && ::close(fd) != 0) return Fail(target_, Reason(errno));
+    return true;
+  }
+  // The replaced file's permissions; its owner and group where we may set
+  // them, and no group access for a group we could not give it.
+  mode_t mode = keep_.exists ? keep_.mode : DefaultMode();
+  struct stat self {};
+  if (keep_.exists && ::fstat(fd, &self) == 0 && (self.st_uid != keep_.owner || self.st_gid != keep_.group) &&
+      ::fchown(fd, keep_.owner, keep_.group) != 0 && (self.st_gid == keep_.group || ::fchown(fd, -1, keep_.group) != 0)) {
+    mode &= ~mode_t{070};
+  }
+  if (::fchmod(fd, mode) != 0) return Fail(target_, Reason(errno));
+  if (::fsync(fd) != 0) return Fail(target_, Reason(errno));
+  if (temporary_.empty()) {
+    // Give the nameless file its temporary name now that it is complete.
+    const std::string self_link = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0;; ++attempt) {
+      NameTemporary();
+      if (::linkat(AT_FDCWD, self_link.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      const int error = errno;
+      ForgetTemporary();
+      if (error != EEXIST || attempt == 100) return Fail(target_, "cannot name the new file: " + Reason(error));
+    }
+  }
+  handle_ = -1;
+  if (::close(fd) != 0) return Fail(target_, Reason(errno));
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(target_, Reason(errno));
+  ForgetTemporary();
+  // The rename itself on the disk, too.
+  if (const int dir = OpenDirectory(FolderOf(target_)); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+void OutputFile::Abandon() noexcept {
+  if (handle_ >= 0 && ownsHandle_) ::close(Fd(handle_));
+  handle_ = -1;
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    ForgetTemporary();
+  }
+}
+
+std::string LastSystemError() { return Reason(errno); }
+
+std::string SystemReason(std::error_code code) { return code.message(); }
+
+bool RemoveFileAt(const std::filesystem::path& path, std::string* error) noexcept {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  if (error) {
+    try {
+      *error = DisplayPath(path) + ": " + Reason(errno);
+    } catch (...) {
+    }
+  }
+  return false;
+}
+
+bool IsDeviceOrPipe(const std::filesystem::path& path) noexcept {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace kelvo

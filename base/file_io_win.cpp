@@ -1,0 +1,239 @@
+#include <windows.h>
+
+#include <atomic>
+#include <random>
+#include <type_traits>
+
+#include "base/display_text.h"
+#include "base/file_io.h"
+
+namespace kelvo {
+namespace {
+
+HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+std::intptr_t Handle(HANDLE h) { return reinterpret_cast<std::intptr_t>(h); }
+
+// The system's text for an error code, as UTF-8 on one line.
+std::string Reason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide = n > 0 ? std::wstring(text, n) : std::wstring();
+  LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.')) {
+    wide.pop_back();
+  }
+  std::string out = PathBytes(std::filesystem::path(wide));
+  return (out.empty() ? "error" : out) + " (error " + std::to_string(error) + ")";
+}
+
+// A read or write failure with the system's reason, as text and as code.
+FileError Failure(const std::string& what) {
+  const DWORD code = GetLastError();
+  return FileError(what + ": " + Reason(code), std::error_code(static_cast<int>(code), std::system_category()));
+}
+
+std::uint64_t RandomTag() {
+  static std::random_device device;
+  static std::atomic<std::uint64_t> counter{0};
+  return (std::uint64_t{device()} << 32 ^ device()) + counter++;
+}
+
+// Marks an open file to be deleted when its last handle closes, or takes the
+// mark back. A file so marked goes with the process, however that ends.
+bool DeleteOnClose(HANDLE h, bool yes) {
+  FILE_DISPOSITION_INFO info{};
+  info.DeleteFile = yes ? TRUE : FALSE;
+  return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+constexpr std::size_t kMaxNameUnits = 255;
+
+// Runs `step` again while the file is busy for a moment: another run that
+// looks at or renames over the same output holds it for a few milliseconds.
+// A program that keeps it open still makes the step fail, a second later.
+// A rename over a busy file fails with "access denied", which opening a
+// read-only file or a folder also gives: only the rename waits on that.
+template <typename Step>
+auto Retrying(Step step, bool renaming = false) {
+  for (int attempt = 0;; ++attempt) {
+    const auto result = step();
+    const DWORD error = GetLastError();
+    const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                      (renaming && error == ERROR_ACCESS_DENIED);
+    const bool failed = [&] {
+      if constexpr (std::is_same_v<decltype(result), const HANDLE>) return result == INVALID_HANDLE_VALUE;
+      else return !result;
+    }();
+    if (!failed || !busy || attempt == 20) {
+      SetLastError(error);
+      return result;
+    }
+    Sleep(50);
+  }
+}
+
+}  // namespace
+
+bool InputFile::Open(const std::filesystem::path& path, std::error_code* error) {
+  Close();
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+    return false;
+  }
+  handle_ = Handle(h);
+  return true;
+}
+
+std::size_t InputFile::Read(void* buffer, std::size_t size) {
+  const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  DWORD got = 0;
+  if (!ReadFile(H(handle_), buffer, want, &got, nullptr)) throw Failure("read failed");
+  return got;
+}
+
+void InputFile::Close() {
+  if (handle_ != -1) CloseHandle(H(handle_));
+  handle_ = -1;
+}
+
+bool OutputFile::Open(const std::filesystem::path& target) {
+  Abandon();
+  target_ = target;
+  inPlace_ = false;
+  ownsHandle_ = true;
+  error_.clear();
+  if (target == "-") {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return Fail(target, "there is no standard output");
+    handle_ = Handle(out);
+    inPlace_ = true;
+    ownsHandle_ = false;
+    return true;
+  }
+  // A device (NUL, CON, a COM port) or a pipe is written in place. Links are
+  // looked at, not followed: one at the output is replaced like a file.
+  HANDLE h = Retrying([&] {
+    return CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  });
+  if (h != INVALID_HANDLE_VALUE) {
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+      handle_ = Handle(h);
+      inPlace_ = true;
+      return true;
+    }
+    CloseHandle(h);
+  } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+    // Held open by another program, read-only, a folder: fail before
+    // anything is written, as opening it would.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Fail(target, "is a folder");
+    }
+    return Fail(target, Reason(error));
+  }
+  // The new file inherits the folder's permissions. It is marked for deletion
+  // at once, so that a crash, a kill or a closed console takes it away.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_ = TemporaryNameFor(target, RandomTag(), kMaxNameUnits);
+    h = CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      handle_ = Handle(h);
+      if (DeleteOnClose(h, true)) return true;
+      return Fail(target, "cannot create a temporary file beside it: " + Reason(GetLastError()));
+    }
+    const DWORD error = GetLastError();
+    temporary_.clear();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      return Fail(target, "cannot create a temporary file beside it: " + Reason(error));
+    }
+  }
+  return Fail(target, "cannot find a free temporary name beside it");
+}
+
+void OutputFile::Write(const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(H(handle_), p, chunk, &written, nullptr) || written == 0) throw Failure(DisplayPath(target_));
+    p += written;
+    size -= written;
+  }
+}
+
+bool OutputFile::Commit() {
+  HANDLE h = H(handle_);
+  if (inPlace_) {
+    handle_ = -1;
+    if (ownsHandle_ && !CloseHandle(h)) return Fail(target_, Reason(GetLastError()));
+    return true;
+  }
+  if (!FlushFileBuffers(h)) return Fail(target_, Reason(GetLastError()));
+  if (!DeleteOnClose(h, false)) return Fail(target_, Reason(GetLastError()));
+  handle_ = -1;
+  if (!CloseHandle(h)) return Fail(target_, Reason(GetLastError()));
+  if (!Retrying([&] {
+        return MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      }, true)) {
+    return Fail(target_, Reason(GetLastError()));
+  }
+  temporary_.clear();
+  return true;
+}
+
+void OutputFile::Abandon() noexcept {
+  if (handle_ != -1 && ownsHandle_) CloseHandle(H(handle_));  // a marked temporary file goes with it
+  handle_ = -1;
+  if (!temporary_.empty()) {
+    DeleteFileW(temporary_.c_str());  // in case the mark was taken back or never set
+    temporary_.clear();
+  }
+}
+
+std::string LastSystemError() { return Reason(GetLastError()); }
+
+std::string SystemReason(std::error_code code) {
+  return code.category() == std::system_category() ? Reason(static_cast<DWORD>(code.value())) : code.message();
+}
+
+bool RemoveFileAt(const std::filesystem::path& path, std::string* error) noexcept {
+  if (DeleteFileW(path.c_str())) return true;
+  const DWORD code = GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+  if (error) {
+    try {
+      *error = DisplayPath(path) + ": " + Reason(code);
+    } catch (...) {
+    }
+  }
+  return false;
+}
+
+bool IsDeviceOrPipe(const std::filesystem::path& path) noexcept {
+  HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(h);
+  CloseHandle(h);
+  return type != FILE_TYPE_DISK;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept {
+  const auto identity = [](const std::filesystem::path& p, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0 && GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  return identity(a, ia) && identity(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,319 @@
+// The one way every output is written: whole or not at all, never through a
+// link planted beside it, in place on devices and FIFOs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/display_text.h"
+#include "base/file_io.h"
+#include "test_files.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Replace(const fs::path& path, std::string_view bytes, std::string* error = nullptr) {
+  return ReplaceFileContents(path, [bytes](const ByteSink& write) { write(bytes); }, error);
+}
+
+TEST(OutputFile, ReplacesWholeAndLeavesOnlyTheOutput) {
+  test::TempDir dir;
+  ASSERT_TRUE(Replace(dir / "out.path", "a longer first text"));
+  ASSERT_TRUE(Replace(dir / "out.path", "second"));
+  EXPECT_EQ(test::ReadBytes(dir / "out.path"), "second");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.path"});
+}
+
+TEST(OutputFile, FailedWriteLeavesTheEarlierFileAndNoTemporary) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "out.path", "earlier");
+  std::string error;
+  EXPECT_FALSE(ReplaceFileContents(
+      dir / "out.path",
+      [](const ByteSink& write) {
+        write(std::string(1 << 20, 'x'));
+        throw FileError("disk full", std::make_error_code(std::errc::no_space_on_device));
+      },
+      &error));
+  EXPECT_EQ(error, "disk full");
+  EXPECT_EQ(test::ReadBytes(dir / "out.path"), "earlier");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.path"});
+
+  // Exhausted memory passes on, and still leaves nothing behind.
+  EXPECT_THROW(ReplaceFileContents(dir / "out.path", [](const ByteSink&) { throw std::bad_alloc(); }),
+               std::bad_alloc);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.path"});
+}
+
+TEST(OutputFile, UnwritableTargetsNameThePathAndTheReason) {
+  test::TempDir dir;
+  fs::create_directory(dir / "folder");
+  test::WriteBytes(dir / "folder" / "inside", "kept");
+  const struct {
+    const char* name;
+    fs::path target;
+    const char* reason;
+  } cases[] = {
+#ifdef _WIN32
+      {"missing folder", dir / "missing" / "out.path", "(error 3)"},
+      {"folder at the name", dir / "folder", "is a folder"},
+#else
+      {"missing folder", dir / "missing" / "out.path", "No such file or directory"},
+      {"folder at the name", dir / "folder", "Is a directory"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(Replace(c.target, "text", &error));
+    EXPECT_TRUE(error.starts_with(DisplayPath(c.target) + ": ")) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  EXPECT_EQ(test::ReadBytes(dir / "folder" / "inside"), "kept");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"folder"});
+}
+
+TEST(OutputFile, TemporaryNamesAreHiddenBesideTheTargetAndFitTheLimit) {
+  using String = fs::path::string_type;
+  const fs::path folder = fs::path("imports");
+  const auto units = [](const fs::path& p) { return p.filename().native().size(); };
+  const fs::path plain = TemporaryNameFor(folder / "vantrel.path", 0xABCDEF, 255);
+  EXPECT_EQ(plain, folder / ".vantrel.path.000000abcdef.tmp");
+
+  const fs::path longest = TemporaryNameFor(folder / String(255, 'n'), 1, 255);
+  EXPECT_EQ(units(longest), 255u);
+  EXPECT_EQ(longest.parent_path(), folder);
+
+  // "ア" is three bytes in UTF-8 and one UTF-16 unit: a cut never halves it.
+  const fs::path wide = TemporaryNameFor(folder / fs::path(u8"アアアアアアアアアア"), 2, 24);
+  EXPECT_LE(units(wide), 24u);
+  EXPECT_EQ(ValidUtf8(PathBytes(wide)), PathBytes(wide));
+  EXPECT_TRUE(PathBytes(wide.filename()).starts_with(".\xE3\x82\xA2")) << PathBytes(wide);
+}
+
+TEST(OutputFile, DistinctFilesPerRun) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
+  test::WriteBytes(dir / "earlier.path", "earlier");
+  const auto in = dir / "in.apt", out = dir / "out.path", pv = dir / "pv.svg";
+  const struct {
+    const char* name;
+    fs::path input, output, preview;
+    bool report;
+    FileClash clash;
+  } cases[] = {
+      {"all different", in, out, pv, false, FileClash::kNone},
+      {"output is the input", in, in, pv, false, FileClash::kOutputIsInput},
+      {"output is the input by another name", in, dir / "." / "in.apt", {}, false, FileClash::kOutputIsInput},
+      {"preview is the input", in, out, in, false, FileClash::kPreviewIsInput},
+      {"preview is the output, neither there yet", in, out, out, false, FileClash::kPreviewIsOutput},
+      {"preview is the output by another name", in, dir / "earlier.path", dir / "." / "earlier.path", false,
+       FileClash::kPreviewIsOutput},
+      {"two outputs on standard output", in, "-", "-", false, FileClash::kSeveralOnStandardOutput},
+      {"path file and report on standard output", in, "-", {}, true, FileClash::kSeveralOnStandardOutput},
+      {"path file on standard output, report too", in, "-", pv, false, FileClash::kNone},
+#ifdef _WIN32
+      {"both discarded", in, "NUL", "NUL", false, FileClash::kNone},
+#else
+      {"both discarded", in, "/dev/null", "/dev/null", false, FileClash::kNone},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CheckDistinctFiles(c.input, c.output, c.preview, c.report), c.clash);
+  }
+}
+
+TEST(DisplayText, NamesStayValidAndHarmless) {
+  const struct {
+    const char* name;
+    std::string bytes, valid, terminal;
+  } cases[] = {
+      {"plain", "job.path", "job.path", "job.path"},
+      {"Japanese", "インポート", "インポート", "インポート"},
+      {"Latin-1 byte", "caf\xE9.apt", "caf\xEF\xBF\xBD.apt", "caf\\xe9.apt"},
+      {"escape sequence", "\x1B[2Jx", "\x1B[2Jx", "\\x1b[2Jx"},
+      {"C1 control", "a\xC2\x9B" "b", "a\xC2\x9B" "b", "a\\xc2\\x9bb"},
+      {"cut sequence", "\xE3\x82", "\xEF\xBF\xBD\xEF\xBF\xBD", "\\xe3\\x82"},
+      {"encoded surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "\\xed\\xa0\\x80"},
+      {"overlong slash", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", "\\xc0\\xaf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ValidUtf8(c.bytes), c.valid);
+    EXPECT_EQ(TerminalSafe(c.bytes), c.terminal);
+  }
+}
+
+#ifndef _WIN32
+
+TEST(OutputFile, NamesUpToTheSystemsLimit) {
+  test::TempDir dir;
+  const std::string longest(255, 'n');  // the longest name a Linux folder takes
+  ASSERT_TRUE(Replace(dir / longest, "text"));
+  EXPECT_EQ(test::ReadBytes(dir / longest), "text");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{longest});
+}
+
+TEST(OutputFile, LinksAtTheOutputFollowedOnlyWhenTheyAreTheUsersOwn) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "target.path", "earlier");
+  fs::create_symlink("target.path", dir / "mine.path");
+  ASSERT_TRUE(Replace(dir / "mine.path", "through my link"));
+  EXPECT_TRUE(fs::is_symlink(dir / "mine.path"));
+  EXPECT_EQ(test::ReadBytes(dir / "target.path"), "through my link");
+
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that someone else owns";
+  test::WriteBytes(dir / "victim.txt", "victim");
+  fs::create_symlink(dir / "victim.txt", dir / "planted.path");
+  ASSERT_EQ(::lchown((dir / "planted.path").c_str(), 4321, 4321), 0);
+  ASSERT_TRUE(Replace(dir / "planted.path", "new"));
+  EXPECT_FALSE(fs::is_symlink(dir / "planted.path"));
+  EXPECT_EQ(test::ReadBytes(dir / "planted.path"), "new");
+  EXPECT_EQ(test::ReadBytes(dir / "victim.txt"), "victim");
+}
+
+TEST(OutputFile, KeepsTheReplacedFilesModeAndOwner) {
+  test::TempDir dir;
+  const auto path = dir / "out.path";
+  test::WriteBytes(path, "earlier");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+  }
+  ASSERT_TRUE(Replace(path, "new"));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4321u);
+  }
+
+  // A new file gets what any new file gets here.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  ASSERT_TRUE(Replace(dir / "new.path", "new"));
+  ASSERT_EQ(::stat((dir / "new.path").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+TEST(OutputFile, DevicesAreWrittenInPlace) {
+  std::string error;
+  ASSERT_TRUE(Replace("/dev/null", "discarded", &error)) << error;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // A device that fails the write: the path and the system's reason.
+  EXPECT_FALSE(Replace("/dev/full", "text", &error));
+  EXPECT_EQ(error, "/dev/full: No space left on device");
+}
+
+TEST(OutputFile, FifoIsFedNotReplaced) {
+  test::TempDir dir;
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) received.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+  });
+  const std::string text(100000, 'f');
+  EXPECT_TRUE(Replace(fifo, text));
+  reader.join();
+  EXPECT_EQ(received, text);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Run as an ordinary user (root passes every permission check).
+template <typename F>
+bool AsOrdinaryUser(F&& f) {
+  if (::geteuid() != 0) return f();
+  const pid_t child = ::fork();
+  if (child == 0) _exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && f() ? 0 : 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(OutputFile, ReadOnlyFolderFailsAndKeepsTheEarlierFile) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "out.path", "earlier");
+  ASSERT_EQ(::chmod((dir / "out.path").c_str(), 0666), 0);  // the file is writable, its folder is not
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  EXPECT_TRUE(AsOrdinaryUser([&] {
+    std::string error;
+    return !Replace(dir / "out.path", "new", &error) &&
+           error == DisplayPath(dir / "out.path") + ": Permission denied";
+  }));
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(test::ReadBytes(dir / "out.path"), "earlier");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.path"});
+}
+
+TEST(OutputFile, SameFileSeesThroughLinks) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "a", "a");
+  test::WriteBytes(dir / "b", "a");
+  fs::create_symlink(dir / "a", dir / "link");
+  EXPECT_TRUE(SameFile(dir / "a", dir / "link"));
+  EXPECT_FALSE(SameFile(dir / "a", dir / "b"));
+  EXPECT_FALSE(SameFile(dir / "a", dir / "missing"));
+}
+
+#else
+
+TEST(OutputFile, DevicesAreWrittenInPlace) {
+  std::string error;
+  EXPECT_TRUE(Replace("NUL", "discarded", &error)) << error;
+  EXPECT_TRUE(Replace("nul", "discarded", &error)) << error;
+  // The console, written in place (nothing here), where the run has one.
+  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console != INVALID_HANDLE_VALUE) {
+    CloseHandle(console);
+    EXPECT_TRUE(Replace("CON", "", &error)) << error;
+  }
+}
+
+TEST(OutputFile, HeldOpenOutputFailsAndStaysAsItWas) {
+  test::TempDir dir;
+  const auto path = dir / "out.path";
+  test::WriteBytes(path, "earlier");
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::string error;
+  EXPECT_FALSE(Replace(path, "new", &error));
+  CloseHandle(held);
+  EXPECT_TRUE(error.starts_with(DisplayPath(path) + ": ")) << error;
+  EXPECT_NE(error.find("(error 32)"), std::string::npos) << error;  // a sharing violation
+  EXPECT_EQ(test::ReadBytes(path), "earlier");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.path"});
+}
+
+#endif
+
+}  // namespace
+}  // namespace kelvo
