@@ -8,6 +8,7 @@
 
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
+#include "extended/motion_findings.h"
 
 namespace kelvo::extended {
 namespace {
@@ -171,6 +172,27 @@ TEST(Report, KeepsTheFirstFiveLines) {
   ASSERT_EQ(r.passedOver.entries().size(), 1u);
   EXPECT_EQ(r.passedOver.entries()[0].count, 7u);
   EXPECT_EQ(r.passedOver.entries()[0].lines, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+}
+
+// A line (a statement, in the extended reading) over the limit is passed
+// over and named, in both readings and the motion check; what follows it is
+// read as ever, and a comment that long is only a comment.
+TEST(Report, StatementsOverTheLimitArePassedOverAndNamed) {
+  const std::string text = "GOTO/1,2,3\nGOTO/1," + std::string(kMaxLineText, '2') + ",3\nGOTO/4,5,6\n$$ " +
+                           std::string(kMaxLineText, 'c') + "\nFEDRAT/1,$\n" + std::string(kMaxLineText - 9, '0') +
+                           ",$\n3\nGOTO/7,8," + std::string(kMaxLineText - 16, ' ') + "9\n";
+  const PassedOverEntry tooLong{"GOTO", "passed over: longer than 65536 bytes", 1, {2}};
+  const DefaultReading standard = ReadAsDefault(text);
+  EXPECT_EQ(standard.op.points.size(), 3u);
+  ASSERT_FALSE(standard.passedOver.entries().empty());
+  EXPECT_EQ(standard.passedOver.entries().front(), tooLong);
+  const std::vector<MotionFinding> findings = MotionFindings(standard);
+  ASSERT_FALSE(findings.empty());
+  EXPECT_EQ(FindingText(findings.front()), "GOTO passed over: longer than 65536 bytes: 1 statement, line 2");
+  const ExtendedReading extended = ReadExtendedApt(text);
+  EXPECT_EQ(extended.points, 3u);
+  EXPECT_EQ(extended.passedOver.entries(),
+            (std::vector<PassedOverEntry>{tooLong, {"FEDRAT", "passed over: longer than 65536 bytes", 1, {5}}}));
 }
 
 // Distinct words beyond the listed number are counted together, in both
