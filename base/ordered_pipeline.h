@@ -4,8 +4,11 @@
 // and this thread takes the finished items back oldest first, so that what
 // comes out follows the order of what went in whatever thread finishes first.
 // Twice as many items as threads are in flight, so that a thread finding its
-// item done has the next one waiting; taken items are filled again.
+// item done has the next one waiting, but never more than kMaxInFlight:
+// memory stays the same at any thread count (and threads beyond what the
+// items keep busy are not started). Taken items are filled again.
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <future>
@@ -15,6 +18,19 @@
 #include "base/worker_pool.h"
 
 namespace kelvo {
+
+// Items (blocks of text, of points) in flight at most, whatever the threads:
+// this thread, which settles and writes them in order, is the bottleneck
+// long before the eighth.
+inline constexpr std::size_t kMaxInFlight = 8;
+
+// Items in flight for `threads` threads.
+inline std::size_t InFlightDepth(unsigned threads) { return std::min<std::size_t>(2 * std::size_t{threads}, kMaxInFlight); }
+
+// Threads that `depth` items in flight keep busy.
+inline unsigned ThreadsFor(unsigned threads, std::size_t depth) {
+  return static_cast<unsigned>(std::min<std::size_t>(threads, depth));
+}
 
 // fill(Item&) -> bool  on this thread: fills the next item; false when there is none.
 // work(Item&)          on a pool thread.
@@ -28,7 +44,8 @@ void RunOrdered(unsigned threads, Fill&& fill, Work&& work, Take&& take) {
   };
   std::deque<InFlight> inFlight;
   std::vector<std::unique_ptr<Item>> spare;
-  WorkerPool pool(threads);  // last: its threads finish before the items go
+  const std::size_t depth = InFlightDepth(threads);
+  WorkerPool pool(ThreadsFor(threads, depth));  // last: its threads finish before the items go
   auto takeOldest = [&] {
     InFlight oldest = std::move(inFlight.front());
     inFlight.pop_front();
@@ -36,7 +53,6 @@ void RunOrdered(unsigned threads, Fill&& fill, Work&& work, Take&& take) {
     take(*oldest.item);
     spare.push_back(std::move(oldest.item));
   };
-  const std::size_t depth = 2 * std::size_t{threads};
   for (;;) {
     std::unique_ptr<Item> item;
     if (spare.empty()) {

@@ -100,10 +100,11 @@ unsigned AptReader::ProcessLine(std::string_view line, bool makePoint, bool& pla
 
 template <bool kMakePoint>
 unsigned AptReader::Read(std::string_view line, bool& plainGoto) {
+  plainGoto = false;
+  if (line.size() > kMaxLineText) return 0;  // no statement: passed over whole
   std::size_t lead = 0;
   while (lead < line.size() && IsSpace(line[lead])) ++lead;
   line.remove_prefix(lead);
-  plainGoto = false;
   if (line.starts_with("$$")) return 0;
   if (line.starts_with("GOTO/") && TryPlainGoto<kMakePoint>(line.substr(5))) {
     plainGoto = true;

@@ -16,6 +16,7 @@
 // naming ON or OFF) ends the line, so that keywords after it in the order are
 // not looked at; and since the words are substrings, "ON" inside "CONST"
 // counts (deliberately: that is how the host's files have always been read).
+// A line longer than kMaxLineText (text_reader.h) is passed over whole.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/apt_reader.h"
+#include "conversion/ordered_pipeline.h"
 #include "conversion/path_writer.h"
 #include "base/worker_pool.h"
 
@@ -36,8 +37,11 @@ void Count(const PointList& points, StreamedPath& out) {
 struct alignas(64) StreamBlock : ParsedBlock {
   UnzeroedBuffer out;
   std::size_t outSize = 0;
+  std::size_t formatted = 0;  // points whose lines are in `out` or written
 
-  void Format() { outSize = FormatPointLines(op.points, 0, op.points.size(), out); }
+  // The next lines, up to kMaxFormatted bytes of them.
+  void Format() { outSize = FormatPointLines(op.points, formatted, op.points.size(), out, kMaxFormatted, &formatted); }
+  bool AllFormatted() const { return formatted == op.points.size(); }
 };
 
 }  // namespace
@@ -81,9 +85,9 @@ StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header,
       ForEachLine(block.text(), [&](std::string_view line) { aptReader.ProcessLine(line); });
       Count(op.points, result);
       if (seen) seen(op.points);
-      if (sink) {
-        const std::size_t size = FormatPointLines(op.points, 0, op.points.size(), out);  // may move `out`
-        sink({out.data(), size});
+      for (std::size_t from = 0; sink && from < op.points.size();) {
+        const std::size_t size = FormatPointLines(op.points, from, op.points.size(), out, kMaxFormatted, &from);
+        sink({out.data(), size});  // `out` may have moved
       }
       op.points = PointList();
     }
@@ -94,7 +98,8 @@ StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header,
   // Two stages on one pool: blocks are parsed side by side; this thread
   // settles the oldest parsed one with the state before it and hands it to
   // be formatted, and writes the oldest formatted one. Blocks in flight in
-  // both stages together: twice the threads.
+  // both stages together: twice the threads, at most kMaxInFlight. A block
+  // whose text is longer than kMaxFormatted is formatted on here.
   struct InFlight {
     std::unique_ptr<StreamBlock> block;
     std::future<void> done;
@@ -104,8 +109,8 @@ StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header,
   AptReaderState state;
   state.toolNumber = op.ToolNumber;
   state.spindleSpeed = op.SpindleSpeed;
-  WorkerPool pool(threads);  // last: its threads finish before the blocks go
-  const std::size_t depth = 2 * std::size_t{threads};
+  const std::size_t depth = InFlightDepth(threads);
+  WorkerPool pool(ThreadsFor(threads, depth));  // last: its threads finish before the blocks go
   bool more = true;
   for (;;) {
     while (more && parsing.size() + formatting.size() < depth) {
@@ -134,13 +139,19 @@ StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header,
       state = b->reader->Resolve(state);
       Count(b->op.points, result);
       if (seen) seen(b->op.points);
+      b->formatted = 0;
       if (sink) formatting.push_back({std::move(oldest.block), pool.Submit([b] { b->Format(); })});
       else spare.push_back(std::move(oldest.block));
     } else {
       InFlight oldest = std::move(formatting.front());
       formatting.pop_front();
       oldest.done.get();
-      sink({oldest.block->out.data(), oldest.block->outSize});
+      StreamBlock& b = *oldest.block;
+      sink({b.out.data(), b.outSize});
+      while (!b.AllFormatted()) {
+        b.Format();
+        sink({b.out.data(), b.outSize});
+      }
       spare.push_back(std::move(oldest.block));
     }
   }

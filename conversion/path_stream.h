@@ -37,14 +37,21 @@ struct StreamedPath {
 // taken over the whole toolpath without holding it).
 using PointsSeen = std::function<void(const PointList&)>;
 
+// Input bytes per block of StreamPathFile: a block's points take up to 9
+// times as much (a point from every 7-byte line), its text at most
+// kMaxFormatted, so that the blocks in flight (kMaxInFlight) stay well within
+// the program's bound.
+inline constexpr std::size_t kStreamBlockBytes = std::size_t{256} << 10;
+inline constexpr std::size_t kMaxFormatted = std::size_t{1} << 20;
+
 // Reads every line and hands the path file's text to `sink` in order: the
 // header of `header`, then one line per point (nothing is formatted for an
 // empty sink: the points are only `seen`). Holds a few blocks of
-// `blockBytes` per thread, never the whole toolpath. When the reader's
-// progress asks to stop, returns early (reader.stopped()). Throws FileError
-// on a read failure.
+// `blockBytes` (at most kMaxInFlight, whatever the threads), never the whole
+// toolpath. When the reader's progress asks to stop, returns early
+// (reader.stopped()). Throws FileError on a read failure.
 StreamedPath StreamPathFile(TextReader& reader, const ToolpathOperation& header, const ByteSink& sink,
-                            unsigned threads = 1, std::size_t blockBytes = std::size_t{1} << 20,
+                            unsigned threads = 1, std::size_t blockBytes = kStreamBlockBytes,
                             const PointsSeen& seen = {});
 
 }  // namespace kelvo

@@ -57,14 +57,18 @@ namespace {
 
 }  // namespace
 
-std::size_t FormatPointLines(const PointList& points, std::size_t begin, std::size_t end, UnzeroedBuffer& out) {
+std::size_t FormatPointLines(const PointList& points, std::size_t begin, std::size_t end, UnzeroedBuffer& out,
+                             std::size_t maxBytes, std::size_t* next) {
   std::size_t used = 0, left = end - begin;
   points.ForEachRun(begin, end, [&](const ToolpathPoint* p, std::size_t count) {
-    for (std::size_t n = 0; n < count; ++n, --left) {
-      if (out.capacity() - used < kMaxPointLine) out.Grow(used, used + 100 * left + kMaxPointLine);
+    for (std::size_t n = 0; n < count && used < maxBytes; ++n, --left) {
+      if (out.capacity() - used < kMaxPointLine) {
+        out.Grow(used, std::min(used + 100 * left, maxBytes) + kMaxPointLine);
+      }
       used = static_cast<std::size_t>(FormatPointLine(p[n], out.data() + used) - out.data());
     }
   });
+  if (next) *next = end - left;
   return used;
 }
 

@@ -11,6 +11,7 @@
 // feed as "%.6f"), every line ended by CR LF, plain ASCII.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,8 +33,12 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
 std::string PathFileHeader(const ToolpathOperation& op);
 
 // Formats the lines of points[begin, end) into `out`, from its start, growing
-// it as needed; returns the size of the text.
-std::size_t FormatPointLines(const PointList& points, std::size_t begin, std::size_t end, UnzeroedBuffer& out);
+// it as needed; returns the size of the text. With `next`, stops after the
+// line that reaches `maxBytes` (a point line may take 2 KB: the points of a
+// block may take far more text than its input) and sets *next to the first
+// point left.
+std::size_t FormatPointLines(const PointList& points, std::size_t begin, std::size_t end, UnzeroedBuffer& out,
+                             std::size_t maxBytes = SIZE_MAX, std::size_t* next = nullptr);
 
 // Formats one point line (with its CR LF) at `out`; returns its end.
 char* FormatPointLine(const ToolpathPoint& p, char* out);

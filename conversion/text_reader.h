@@ -1,11 +1,16 @@
 #pragma once
 // Line reader with the text-mode rules the APT files have always been read
 // with: CR LF or a lone LF ends a line (a lone CR stays in the text), a
-// Ctrl-Z byte ends the file, a last line without a line end still counts, and
-// lines have no length limit. Lines are handed out as views of the file's
-// bytes; every byte the reader acts on is ASCII. Under a double-byte ANSI
-// code page the second bytes of its characters are masked first, so that
-// ASCII bytes stand for ASCII characters only.
+// Ctrl-Z byte ends the file, and a last line without a line end still counts.
+// Lines are handed out as views of the file's bytes; every byte the reader
+// acts on is ASCII. Under a double-byte ANSI code page the second bytes of
+// its characters are masked first, so that ASCII bytes stand for ASCII
+// characters only.
+//
+// A line longer than kMaxLineText is no statement any CAM system writes, and
+// every reading passes it over. Of a line that long only the first bytes
+// are handed out (still over the limit as ForEachLine gives it), the rest is
+// read past, so that a line of any length never fills the memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +24,11 @@
 #include "base/unzeroed_buffer.h"
 
 namespace kelvo {
+
+// Bytes of text in one line (or one statement, joined from its lines) that
+// every reading reads; a longer one is passed over and reported. Real
+// statements are under 200 bytes.
+inline constexpr std::size_t kMaxLineText = std::size_t{64} << 10;
 
 // Whole lines read by TextReader::ReadBlockInto. The storage is kept from
 // block to block.
@@ -49,6 +59,9 @@ class TextReader {
     totalBytes_ = totalBytes;
   }
   bool stopped() const { return stopped_; }
+  // A lone CR ends a line too (the extended reading's rule): blocks may end
+  // after one, and it ends a line for the length limit.
+  void EndLinesAtLoneCr() { loneCr_ = true; }
   std::uint64_t bytesRead() const { return bytesRead_; }
 
   // Replaces the text of `block` by the next whole lines (at least one line,
@@ -63,6 +76,20 @@ class TextReader {
   // Reads up to `size` bytes at `out` and applies the text-mode rules to them;
   // returns how many count. Sets eof_ at the end of the file or at a Ctrl-Z.
   std::size_t ReadDecoded(char* out, std::size_t size);
+  // Where the block's text after the last line end within its first `within`
+  // bytes starts (0: none known there).
+  std::size_t AfterLastLineEnd(std::string_view text, std::size_t within) const;
+  // The first line end at or after `from`: its index and the index after it
+  // (after a CR LF pair), or npos when none is known yet.
+  std::size_t FindLineEnd(std::string_view text, std::size_t from, std::size_t& after) const;
+  // Reads on until the block's first line is whole: where it ends (after its
+  // line end; the block's size at the end of the file). A line longer than
+  // kMaxLineText is cut short instead (CutLongLine).
+  std::size_t CompleteFirstLine(LineBuffer& block, std::size_t searched);
+  // Keeps the first bytes of the block's over-long first line, reads past the
+  // rest of it (`after`: where it ends, when that is in the block already)
+  // and carries what follows; returns the new size of the block.
+  std::size_t CutLongLine(LineBuffer& block, std::size_t after);
 
   InputFile& file_;
   LineBuffer carried_;  // the start of the line after the last block
@@ -72,6 +99,7 @@ class TextReader {
   ConversionProgress* progress_ = nullptr;
   std::uint64_t totalBytes_ = 0, bytesRead_ = 0;
   bool stopped_ = false;
+  bool loneCr_ = false;
 };
 
 // The rest of the text at once, for readings that need all of it (the

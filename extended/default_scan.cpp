@@ -8,6 +8,7 @@
 
 #include "conversion/apt_reader.h"
 #include "base/ordered_pipeline.h"
+#include "conversion/text_fields.h"
 #include "conversion/text_reader.h"
 #include "extended/statements.h"
 
@@ -68,6 +69,12 @@ void DefaultScan::Line(std::string_view line, unsigned a, bool plainGoto) {
   // Lines outside any statement (blank ones) do nothing: what the lines since
   // the last statement did is what this one's lines did.
   acted_ |= a;
+  // The reader passed over a line beyond the limit, whatever it held (a
+  // comment is passed over all the same).
+  if (line.size() > kMaxLineText) {
+    const std::string_view text = Trim(line);
+    longLine_ = longLine_ || (!text.empty() && !text.starts_with("$$"));
+  }
   if (statements_.Add(line, statement_)) {
     Take(statement_, acted_);
     acted_ = 0;
@@ -76,6 +83,7 @@ void DefaultScan::Line(std::string_view line, unsigned a, bool plainGoto) {
 
 void DefaultScan::Take(const Statement& s, unsigned acted) {
   const std::string_view word = s.comment ? std::string_view("$$") : std::string_view(s.word);
+  if (std::exchange(longLine_, false)) return r_.passedOver.Add(word, TooLongHow(), s.line);
   const unsigned expected = s.comment ? 0 : ExpectedAction(word);
   for (const auto& a : kActionWords) {
     if (acted & a.action & ~expected) r_.passedOver.Add(word, "read as " + std::string(a.word), s.line);

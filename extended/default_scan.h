@@ -65,11 +65,10 @@ class DefaultScan {
   DefaultReading r_;
   AptReader reader_{r_.op};
   bool makePoints_;
-  // Far beyond any real statement; the word and first arguments are all the
-  // log needs.
-  StatementSplitter statements_{std::size_t{1} << 20};
+  StatementSplitter statements_;
   Statement statement_;
   unsigned acted_ = 0;  // by the lines of the open statement
+  bool longLine_ = false;  // a line of the open statement passed kMaxLineText
   std::size_t lines_ = 0, inchLine_ = 0, ipmLine_ = 0;
   std::optional<std::string> firstTool_;
 };

@@ -147,6 +147,7 @@ class ExtendedReader::Impl {
 
   void Process(const Statement& s) {
     if (s.comment) return;
+    if (s.tooLong) return Log(s, TooLongHow());
     if (spline_ && s.word != "KNOT" && s.word != "CNTRL") FinishSpline();
     if (s.word == "GOTO") Goto(s);
     else if (s.word == "CIRCLE") Circle(s);
@@ -617,7 +618,7 @@ class ExtendedReader::Impl {
 };
 
 void ExtendedPrelude::Take(const Statement& s) {
-  if (s.comment) return;
+  if (s.comment || s.tooLong) return;
   if (!unitsKnown_) {
     if (const auto hint = InchHint(s, unitsFrom)) {
       inch = *hint;

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "extended/statements.h"
+
 namespace kelvo::extended {
 namespace {
 
@@ -15,6 +17,8 @@ bool ChangesMotion(const PassedOverEntry& e) {
   // A keyword inside another statement acted: a point, feed or tool from a
   // comment or a continuation line.
   if (e.how.starts_with("read as ")) return true;
+  // A line beyond the reading's limit, whatever it held.
+  if (e.how == TooLongHow()) return true;
   if (e.word == "LOADTL") return e.how.starts_with("another tool");
   if (ClassifyWord(e.word) == WordKind::kMotion) return true;
   return e.how == "passed over" &&

@@ -19,9 +19,12 @@ bool Contains(const auto& words, std::string_view word) {
 }
 
 // Statement words are letters, digits, '-' and '_', in one or two parts
-// ("TOOL PATH"), in the case the file writes them.
+// ("TOOL PATH"), in the case the file writes them, and short: longer text is
+// no word a CAM system writes.
+constexpr std::size_t kMaxWord = 64;
+
 bool IsStatementWord(std::string_view word) {
-  if (word.empty() || std::count(word.begin(), word.end(), ' ') > 1) return false;
+  if (word.empty() || word.size() > kMaxWord || std::count(word.begin(), word.end(), ' ') > 1) return false;
   return std::all_of(word.begin(), word.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
            c == ' ';
@@ -45,18 +48,35 @@ WordKind ClassifyWord(std::string_view word) {
 
 void PassedOverLog::Add(std::string_view word, std::string_view how, std::size_t line) {
   if (!IsStatementWord(word) && word != "$$") word = "(text)";
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const PassedOverEntry& e) { return e.word == word && e.how == how; });
-  if (it == entries_.end()) it = entries_.insert(it, PassedOverEntry{std::string(word), std::string(how), 0, {}});
-  ++it->count;
-  if (it->lines.size() < kFirstLines) it->lines.push_back(line);
+  if (how.size() > kMaxHow) how = how.substr(0, kMaxHow);  // a "how" may quote the file
+  key_.assign(word).append(1, '\0').append(how);
+  auto found = entryIndex_.find(key_);
+  if (found == entryIndex_.end()) {
+    if (entries_.size() == kMaxListed) {  // the first kind beyond the listed ones
+      entries_.push_back({std::string(kNotListed), "not listed: more than " + std::to_string(kMaxListed) + " kinds", 0, {}});
+    }
+    if (entries_.size() > kMaxListed) {
+      key_.assign(kNotListed);
+      found = entryIndex_.try_emplace(key_, kMaxListed).first;
+    } else {
+      found = entryIndex_.try_emplace(key_, entries_.size()).first;
+      entries_.push_back({std::string(word), std::string(how), 0, {}});
+    }
+  }
+  PassedOverEntry& e = entries_[found->second];
+  ++e.count;
+  if (e.lines.size() < kFirstLines) e.lines.push_back(line);
 }
 
 void PassedOverLog::AddOther(std::string_view word) {
-  const std::string key(IsStatementWord(word) ? word : "(text)");
-  const auto [it, inserted] = otherIndex_.try_emplace(key, others_.size());
-  if (inserted) others_.emplace_back(key, 0);
-  ++others_[it->second].second;
+  key_.assign(IsStatementWord(word) ? word : "(text)");
+  auto found = otherIndex_.find(key_);
+  if (found == otherIndex_.end()) {
+    if (others_.size() >= kMaxListed) key_.assign(kNotListed);
+    found = otherIndex_.try_emplace(key_, others_.size()).first;
+    if (found->second == others_.size()) others_.emplace_back(key_, 0);
+  }
+  ++others_[found->second].second;
 }
 
 }  // namespace kelvo::extended

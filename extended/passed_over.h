@@ -29,9 +29,16 @@ struct PassedOverEntry {
   bool operator==(const PassedOverEntry&) const = default;
 };
 
+// Each kind of statement (word and how) and each other word is listed up to
+// kMaxListed kinds; the statements of the kinds beyond are only counted, so
+// that a file of distinct words cannot grow the log or the report without end.
 class PassedOverLog {
  public:
   static constexpr std::size_t kFirstLines = 5;
+  static constexpr std::size_t kMaxListed = 1000;
+  static constexpr std::size_t kMaxHow = 200;  // bytes of a how; the rest is cut
+  // Where the kinds beyond kMaxListed are counted: never a statement word.
+  static constexpr std::string_view kNotListed = "(not listed)";
 
   // Notes a statement that carries motion or machine state (or a comment,
   // "$$", that was read as one).
@@ -40,12 +47,16 @@ class PassedOverLog {
   // (an information listing before the first statement, say) counts as "(text)".
   void AddOther(std::string_view word);
 
-  // In the order of their first appearance.
+  // In the order of their first appearance; past kMaxListed kinds, one more
+  // entry (word kNotListed, how "not listed: more than 1000 kinds") or other
+  // word (kNotListed) counts the statements of all the kinds beyond.
   const std::vector<PassedOverEntry>& entries() const { return entries_; }
   const std::vector<std::pair<std::string, std::size_t>>& others() const { return others_; }
 
  private:
   std::vector<PassedOverEntry> entries_;
+  std::unordered_map<std::string, std::size_t> entryIndex_;  // word, NUL, how
+  std::string key_;  // kept from call to call: most lookups then allocate nothing
   std::vector<std::pair<std::string, std::size_t>> others_;
   std::unordered_map<std::string, std::size_t> otherIndex_;
 };

@@ -213,19 +213,24 @@ void PreviewBuilder::StartDrawing() {
   double tolerance = span_ / 1000;
   std::vector<double> tolerances = {tolerance};
   while (tolerance < span_) tolerances.push_back(tolerance *= 2);
-  for (std::size_t k = 0; k < tolerances.size(); ++k) {
-    levels_.emplace_back(tolerances[k], k + 1 < tolerances.size() ? options_.maxDrawnPoints : SIZE_MAX);
-  }
+  for (const double t : tolerances) levels_.emplace_back(t, options_.maxDrawnPoints);
+  sampleEvery_ = std::max<std::size_t>(1, (drawable_ + options_.maxDrawnPoints - 1) / std::max<std::size_t>(1, options_.maxDrawnPoints));
   tickEvery_ = options_.tickEvery > 0 ? options_.tickEvery : std::max<std::size_t>(1, (drawable_ + 149) / 150);
 }
 
 void PreviewBuilder::Draw(const ToolpathPoint& p) {
   if (!Drawable(p)) return;
-  if (drawIndex_++ % tickEvery_ == 0) {
+  const std::size_t index = drawIndex_++;
+  if (index % tickEvery_ == 0) {
     const Vec3 at = PositionOf(p), axis = AxisOf(p);
     if (std::isfinite(Length(axis))) ticks_.push_back({at, at + (span_ * 0.04) * axis});
   }
   for (PointThinner& level : levels_) level.Add(p);
+  sampleFeed_ = sampleFeed_ || p.feedMove != 0;
+  if (index % sampleEvery_ == 0 || index + 1 == drawable_) {
+    sampled_.push_back({index, PositionOf(p), sampleFeed_ ? 1 : 0});
+    sampleFeed_ = false;
+  }
 }
 
 std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& options) {
@@ -247,8 +252,7 @@ std::string PreviewBuilder::Render(std::int32_t toolNumber, std::int32_t spindle
     level.Finish();
     if (!chosen && !level.gaveUp()) chosen = &level;
   }
-  static const std::vector<DrawnPoint> kNone;
-  const std::vector<DrawnPoint>& drawn = chosen ? chosen->kept() : kNone;
+  const std::vector<DrawnPoint>& drawn = chosen ? chosen->kept() : sampled_;
   std::vector<Vec3> drawnPositions;
   drawnPositions.reserve(drawn.size());
   for (const DrawnPoint& d : drawn) drawnPositions.push_back(d.at);
@@ -325,6 +329,7 @@ std::string PreviewBuilder::Render(std::int32_t toolNumber, std::int32_t spindle
          " points (" + std::to_string(points_ - rapidCount) + " feed, " + std::to_string(rapidCount) +
          " rapid), " +
          std::to_string(drawn.size()) + " drawn" +
+         (chosen || drawn.empty() ? std::string() : " (1 in " + std::to_string(sampleEvery_) + ": too many changes between feed and rapid to draw each)") +
          (leftOut > 0 ? ", " + std::to_string(leftOut) + " left out: not finite or beyond 1e9 mm" : std::string()) +
          "</text>\n";
   std::string extentText = "extents: none";

@@ -7,7 +7,9 @@
 // Big toolpaths are thinned before drawing: points are left out only where
 // the drawn path stays within a small fraction of the extents of the real
 // one (well under a pixel at first, coarser until at most maxDrawnPoints
-// remain), and every change between feed and rapid is kept.
+// remain), and every change between feed and rapid is kept. A path whose
+// changes alone are more than maxDrawnPoints is drawn from every n-th point
+// instead, so that the drawing stays small whatever the path.
 
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +94,11 @@ class PreviewBuilder {
   double span_ = 1;
   std::size_t tickEvery_ = 1, drawIndex_ = 0;
   std::vector<PointThinner> levels_;  // finest first, doubling the tolerance
+  // Every sampleEvery_-th drawable point and the last, for when every level
+  // keeps too many; a sample is a feed move when any move since the last one was.
+  std::size_t sampleEvery_ = 1;
+  bool sampleFeed_ = false;
+  std::vector<DrawnPoint> sampled_;
   std::vector<AxisTick> ticks_;
 };
 

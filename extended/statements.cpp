@@ -67,6 +67,7 @@ bool StatementReader::Next(Statement& s) {
 void StatementSplitter::Finish(Statement& s) const {
   const std::string_view text = joined_;
   s.comment = false;
+  s.tooLong = tooLong_;
   s.args.clear();
   const std::size_t slash = text.find('/');
   s.word = MajorWord(text.substr(0, slash), true);
@@ -79,7 +80,7 @@ void StatementSplitter::Finish(Statement& s) const {
     return;
   }
   const std::string_view after = Trim(text.substr(slash + 1));
-  if (after.empty()) return;
+  if (after.empty() || tooLong_) return;
   std::vector<std::string_view> fields;
   SplitArguments(after, fields);
   for (const std::string_view f : fields) s.args.emplace_back(Trim(f));
@@ -106,7 +107,9 @@ bool StatementSplitter::Add(std::string_view line, Statement& s) {
   if (!Trim(code).empty() || (inStatement_ && codeContinues)) {
     if (!inStatement_) first_ = lineNumber_;
     inStatement_ = true;
-    if (joined_.size() < maxText_) joined_ += code.substr(0, maxText_ - joined_.size());
+    const std::size_t room = maxText_ - joined_.size();  // joined_ never passes maxText_
+    tooLong_ = tooLong_ || code.size() > room;
+    joined_ += code.substr(0, room);
     if (codeContinues) return false;
     return End(s);
   }
@@ -125,12 +128,13 @@ bool StatementSplitter::End(Statement& s) {
     Finish(s);
   } else {
     s.comment = true;
+    s.tooLong = false;
     s.word.clear();
     s.spelled.clear();
     s.args.clear();
   }
   joined_.clear();
-  inStatement_ = inComment_ = false;
+  inStatement_ = inComment_ = tooLong_ = false;
   return true;
 }
 
@@ -145,6 +149,8 @@ std::optional<double> NumberValue(std::string_view arg) {
   return v;
 }
 
+std::string TooLongHow() { return "passed over: longer than " + std::to_string(kMaxLineText) + " bytes"; }
+
 bool IsWord(std::string_view arg, std::string_view upperWord) {
   if (arg.size() != upperWord.size()) return false;
   for (std::size_t i = 0; i < arg.size(); ++i) {
@@ -154,6 +160,7 @@ bool IsWord(std::string_view arg, std::string_view upperWord) {
 }
 
 void ForEachStatement(TextReader& reader, LineEnds ends, const std::function<void(const Statement&)>& f) {
+  if (ends == LineEnds::kAnyCr) reader.EndLinesAtLoneCr();
   StatementSplitter splitter;
   Statement statement;
   const auto add = [&](std::string_view line) {

@@ -20,9 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvo {
-class TextReader;
-}
+#include "conversion/text_reader.h"
 
 namespace kelvo::extended {
 
@@ -30,6 +28,9 @@ struct Statement {
   std::size_t line = 0;      // first physical line, from 1
   std::size_t lastLine = 0;  // last physical line it takes
   bool comment = false;      // a "$$" comment alone (word and arguments empty)
+  // Its text passed kMaxLineText: the word is read from the start, the
+  // arguments not at all, and the readings pass it over.
+  bool tooLong = false;
   std::string word;
   std::string spelled;  // the word as the file spells it (blanks collapsed, case kept)
   std::vector<std::string> args;
@@ -46,8 +47,9 @@ enum class LineEnds {
 class StatementSplitter {
  public:
   // A statement's text beyond `maxText` bytes is left out (its lines still
-  // count), so that a statement continued over a whole file cannot hold it.
-  explicit StatementSplitter(std::size_t maxText = std::string::npos) : maxText_(maxText) {}
+  // count) and the statement marked tooLong, so that a statement continued
+  // over a whole file cannot hold it.
+  explicit StatementSplitter(std::size_t maxText = kMaxLineText) : maxText_(maxText) {}
 
   // Takes the next line (without its line end); true when it ends a
   // statement or comment, which is then in `statement`.
@@ -70,7 +72,7 @@ class StatementSplitter {
   std::size_t lineNumber_ = 0;
   std::size_t first_ = 0;  // line of the open statement or comment
   std::string joined_;
-  bool inStatement_ = false, inComment_ = false;
+  bool inStatement_ = false, inComment_ = false, tooLong_ = false;
   bool commentContinues_ = false;  // the last line's comment ended in "$"
 };
 
@@ -102,6 +104,9 @@ inline constexpr double kMaxCoordinate = 1e9;
 // The value of an argument that is a number and nothing else ("25.", "-1e-3",
 // "+4"); nothing for words, empty fields and values beyond the double range.
 std::optional<double> NumberValue(std::string_view arg);
+
+// How a reading passes over a line or statement longer than kMaxLineText.
+std::string TooLongHow();
 
 // Case-insensitive comparison of an argument with an upper-case word.
 bool IsWord(std::string_view arg, std::string_view upperWord);

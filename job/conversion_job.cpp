@@ -245,7 +245,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   }
   try {
     if (auto stopped = passes.Read([&](TextReader& reader) {
-          streamed = StreamPathFile(reader, header, WriterTo(output), threads, std::size_t{1} << 20, seen);
+          streamed = StreamPathFile(reader, header, WriterTo(output), threads, kStreamBlockBytes, seen);
         })) {
       return *stopped;  // output's destructor drops what was written
     }
@@ -259,7 +259,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   if (preview) {
     preview->StartDrawing();
     if (auto stopped = passes.Read([&](TextReader& reader) {
-          StreamPathFile(reader, header, {}, threads, std::size_t{1} << 20, [&](const PointList& points) {
+          StreamPathFile(reader, header, {}, threads, kStreamBlockBytes, [&](const PointList& points) {
             points.ForEachRun([&](const ToolpathPoint* p, std::size_t n) {
               for (std::size_t i = 0; i < n; ++i) preview->Draw(p[i]);
             });
@@ -370,6 +370,7 @@ JobResult Run(const JobRequest& request) {
     if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
     const std::optional<LeadByteTable> doubleByte = AnsiCodePageLeadBytes();
     TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
+    if (request.reading == Reading::kExtended) reader.EndLinesAtLoneCr();  // as its statements are split
     std::uint64_t total = 0;
     if (request.progress) {
       const auto size = std::filesystem::file_size(request.input, error);

@@ -20,6 +20,8 @@ constexpr Phrase kPhrases[] = {
     // What a reading made of a statement.
     {"passed over", "読み飛ばし"},
     {"passed over: places nothing", "読み飛ばし: 何も動かさない"},
+    {"passed over: longer than {#} bytes", "読み飛ばし: {#} バイトを超える"},
+    {"not listed: more than {#} kinds", "一覧に載せず: {#} 種類を超える"},
     {"continuation lines passed over", "継続行を読み飛ばし"},
     {"names a point: read as 0,0,0", "点の名前を指定: 0,0,0 として読み取り"},
     {"another tool: the path holds one", "別の工具: パスが持てる工具は 1 つ"},

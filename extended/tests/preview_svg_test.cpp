@@ -192,5 +192,33 @@ TEST(PreviewSvg, StaysSmallForBigToolpaths) {
   EXPECT_LE(std::stoul(svg.substr(comma + 2, drawn - comma - 2)), PreviewOptions{}.maxDrawnPoints);
 }
 
+// Changes between feed and rapid are kept while they fit; more than the
+// bound of them and the drawing takes every n-th point, whatever the pattern.
+TEST(PreviewSvg, AlternatingMovesStayWithinTheBound) {
+  const struct {
+    const char* name;
+    bool (*rapid)(int i);
+  } patterns[] = {
+      {"every point", [](int i) { return i % 2 == 1; }},
+      {"pairs", [](int i) { return (i / 2) % 2 == 1; }},
+      {"irregular", [](int i) { return (i * 7919) % 13 < 5; }},
+  };
+  constexpr std::size_t kBound = 500;
+  for (const auto& pattern : patterns) {
+    SCOPED_TRACE(pattern.name);
+    ToolpathOperation op;
+    for (int i = 0; i < 20000; ++i) op.points.push_back(Point(i % 100, i / 100, 0, pattern.rapid(i)));
+    PreviewOptions options{"alternating"};
+    options.maxDrawnPoints = kBound;
+    const std::string svg = RenderPreviewSvg(op, options);
+    EXPECT_EQ(XmlProblem(svg), "");
+    const std::size_t drawn = svg.find(" drawn (1 in 40: ");
+    ASSERT_NE(drawn, std::string::npos);
+    const std::size_t comma = svg.rfind(", ", drawn);
+    EXPECT_LE(std::stoul(svg.substr(comma + 2, drawn - comma - 2)), kBound + 1);
+    EXPECT_NE(svg.find("class=\"feed\""), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kelvo::extended

@@ -8,6 +8,7 @@
 
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
+#include "extended/motion_findings.h"
 
 namespace kelvo::extended {
 namespace {
@@ -171,6 +172,59 @@ TEST(Report, KeepsTheFirstFiveLines) {
   ASSERT_EQ(r.passedOver.entries().size(), 1u);
   EXPECT_EQ(r.passedOver.entries()[0].count, 7u);
   EXPECT_EQ(r.passedOver.entries()[0].lines, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+}
+
+// A line (a statement, in the extended reading) over the limit is passed
+// over and named, in both readings and the motion check; what follows it is
+// read as ever, and a comment that long is only a comment.
+TEST(Report, StatementsOverTheLimitArePassedOverAndNamed) {
+  const std::string text = "GOTO/1,2,3\nGOTO/1," + std::string(kMaxLineText, '2') + ",3\nGOTO/4,5,6\n$$ " +
+                           std::string(kMaxLineText, 'c') + "\nFEDRAT/1,$\n" + std::string(kMaxLineText - 9, '0') +
+                           ",$\n3\nGOTO/7,8," + std::string(kMaxLineText - 16, ' ') + "9\n";
+  const PassedOverEntry tooLong{"GOTO", "passed over: longer than 65536 bytes", 1, {2}};
+  const DefaultReading standard = ReadAsDefault(text);
+  EXPECT_EQ(standard.op.points.size(), 3u);
+  ASSERT_FALSE(standard.passedOver.entries().empty());
+  EXPECT_EQ(standard.passedOver.entries().front(), tooLong);
+  const std::vector<MotionFinding> findings = MotionFindings(standard);
+  ASSERT_FALSE(findings.empty());
+  EXPECT_EQ(FindingText(findings.front()), "GOTO passed over: longer than 65536 bytes: 1 statement, line 2");
+  const ExtendedReading extended = ReadExtendedApt(text);
+  EXPECT_EQ(extended.points, 3u);
+  EXPECT_EQ(extended.passedOver.entries(),
+            (std::vector<PassedOverEntry>{tooLong, {"FEDRAT", "passed over: longer than 65536 bytes", 1, {5}}}));
+}
+
+// Distinct words beyond the listed number are counted together, in both
+// readings, so that the report of a file of made-up words stays small.
+TEST(Report, ListsAtMostAThousandKindsAndCountsTheRest) {
+  constexpr std::size_t kKinds = PassedOverLog::kMaxListed + 500;
+  std::string text;
+  for (std::size_t n = 0; n < kKinds; ++n) {
+    const std::string id = std::to_string(n);
+    text += "W" + id + "/1\n";                             // an unknown word
+    text += "X" + id + " GOTO/1,2,3\nX" + id + " GOTO/4,5,6\n";  // a kind of its own, twice
+  }
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended" : "default");
+    const ConversionReport report =
+        extended ? MakeReport(ReadExtendedApt(text), "w.apt") : MakeReport(ReadAsDefault(text), "w.apt");
+    ASSERT_EQ(report.alsoPassedOver.size(), PassedOverLog::kMaxListed + 1);
+    EXPECT_EQ(report.alsoPassedOver.front(), (std::pair<std::string, std::size_t>{"W0", 1}));
+    EXPECT_EQ(report.alsoPassedOver.back(), (std::pair<std::string, std::size_t>{"(not listed)", 500}));
+    ASSERT_EQ(report.passedOver.size(), PassedOverLog::kMaxListed + 1);
+    EXPECT_EQ(report.passedOver.front().count, 2u);
+    const PassedOverEntry& rest = report.passedOver.back();
+    EXPECT_EQ(rest.word, "(not listed)");
+    EXPECT_EQ(rest.how, "not listed: more than 1000 kinds");
+    EXPECT_EQ(rest.count, 1000u);
+    EXPECT_EQ(rest.lines, (std::vector<std::size_t>{3002, 3003, 3005, 3006, 3008}));
+    const auto json = nlohmann::ordered_json::parse(FormatReportJson(report));
+    EXPECT_EQ(json["alsoPassedOver"].size(), PassedOverLog::kMaxListed + 1);
+    EXPECT_EQ(json["alsoPassedOver"]["(not listed)"], 500);
+    EXPECT_EQ(json["passedOver"].back()["count"], 1000);
+    EXPECT_NE(FormatReportText(report).find(", (not listed) 500\n"), std::string::npos);
+  }
 }
 
 }  // namespace

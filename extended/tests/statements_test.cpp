@@ -71,22 +71,27 @@ TEST(StatementReader, SplitsStatements) {
   }
 }
 
-// A statement continued without end keeps only the start of its text, and
-// still takes all its lines; the next one is whole again.
-TEST(StatementSplitter, LeavesOutTextBeyondItsLimit) {
+// A statement continued past the limit keeps only the start of its text
+// (its word), is marked too long, and still takes all its lines; the next
+// one is whole again.
+TEST(StatementSplitter, MarksTextBeyondItsLimit) {
   StatementSplitter splitter(16);
   Statement s;
   std::vector<Expected> got;
-  for (const char* line : {"CIRCLE/1,2,3,$", "4,5,6,$", "7,8,9", "GOTO/10,20,30,1,2,3"}) {
-    if (splitter.Add(line, s)) got.push_back({s.line, s.lastLine, s.word, s.args});
+  std::vector<bool> tooLong;
+  for (const char* line : {"CIRCLE/1,2,3,$", "4,5,6,$", "7,8,9", "GOTO/10,20,30,1"}) {
+    if (!splitter.Add(line, s)) continue;
+    got.push_back({s.line, s.lastLine, s.word, s.args});
+    tooLong.push_back(s.tooLong);
   }
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].line, 1u);
   EXPECT_EQ(got[0].lastLine, 3u);
   EXPECT_EQ(got[0].word, "CIRCLE");
-  EXPECT_EQ(got[0].args, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_TRUE(got[0].args.empty());
   EXPECT_EQ(got[1].line, 4u);
-  EXPECT_EQ(got[1].args, (std::vector<std::string>{"10", "20", "30", "1", ""}));
+  EXPECT_EQ(got[1].args, (std::vector<std::string>{"10", "20", "30", "1"}));
+  EXPECT_EQ(tooLong, (std::vector<bool>{true, false}));
 }
 
 TEST(StatementReader, LoneCarriageReturnEndsALineWhenAsked) {
