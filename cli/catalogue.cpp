@@ -43,6 +43,8 @@ constexpr Entry kEntries[] = {
     {Msg::kMoreFindings, "  \u2026and {1} more", "  \u2026ほか {1} 件"},
     {Msg::kFindingsHint, "use --dialect extended to read these statements, or --report for the details",
      "これらの文を読むには --dialect extended を、詳しくは --report を使ってください"},
+    {Msg::kNoMotion, "warning: no motion read from {1} (not an APT file?): {2} holds only its header",
+     "警告: {1} から動きを読み取れませんでした (APT ファイルではない?): {2} はヘッダーだけです"},
     {Msg::kNeedsName, "needs a name", "名前が必要です"},
     {Msg::kNeedsNameNotOption, "needs a name, not the option {1}", "オプション {1} ではなく名前が必要です"},
     {Msg::kNeedsFileName, "option {1} needs a file name", "オプション {1} にはファイル名が必要です"},

@@ -29,6 +29,8 @@ enum class Msg {
   kMotionFindings,
   kMoreFindings,
   kFindingsHint,
+  // The path file holds its header alone: {1} the APT file, {2} the path file.
+  kNoMotion,
   // Usage errors, then the hint printed after each.
   kNeedsName,           // after the option's name
   kNeedsNameNotOption,  // {1} the option given where a name belongs

@@ -357,6 +357,11 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   for (const JobMessage& m : MessagesFor(result, language)) Say(err, JobMessageText(m, language));
   if (result.status == JobStatus::kStopped) return Exit(ExitStatus::kInterrupted);
   if (!result.Converted()) return Exit(ExitStatus::kConversionFailed);
+  // Scripts rely on the exit status: a file of the header alone is a warning
+  // only (a tool asked for and never loaded is told above).
+  if (result.summary.points == 0 && result.tools.kind != extended::ToolsNotice::Kind::kNotLoaded) {
+    Say(err, Text(language, Msg::kNoMotion, {DisplayPath(request.input), DisplayPath(request.output)}));
+  }
 
   if (!o.quiet) {
     const ConversionSummary& s = result.summary;

@@ -79,7 +79,48 @@ class Fields {
   bool more_;
 };
 
+// A GOTO line without the point name after its coordinates ("GOTO/1,2,3 PT5").
+std::string_view WithoutPointName(std::string_view line) {
+  return line.starts_with("GOTO") ? line.substr(0, line.find("PT")) : line;
+}
+
+std::string_view AfterSlash(std::string_view line) {
+  const std::size_t slash = line.find('/');
+  return slash == std::string_view::npos ? std::string_view() : line.substr(slash + 1);
+}
+
 }  // namespace
+
+std::string_view ArgumentsAsRead(std::string_view line) {
+  std::size_t lead = 0;
+  while (lead < line.size() && IsSpace(line[lead])) ++lead;
+  return AfterSlash(WithoutPointName(line.substr(lead)));
+}
+
+void PointValuesAsRead(std::string_view arguments, double (&values)[6]) {
+  Fields fields(arguments);
+  std::string_view field;
+  int n = 0;
+  for (; n < 6 && fields.Next(field); ++n) values[n] = ParseReal(field);
+  for (; n < 6; ++n) values[n] = 0;
+}
+
+double FeedValueAsRead(std::string_view arguments) {
+  Fields fields(arguments);
+  std::string_view field;
+  double feed = 0.0;
+  while (fields.Next(field)) {
+    feed = ParseReal(field);
+    if (std::fabs(feed) >= 1e-6) break;
+  }
+  return feed;
+}
+
+std::int32_t ToolNumberAsRead(std::string_view arguments) {
+  std::string_view first;
+  Fields(arguments).Next(first);
+  return ParseInt(first);
+}
 
 AptReader::AptReader(ToolpathOperation& op) : op_(op) {}
 
@@ -110,11 +151,8 @@ unsigned AptReader::Read(std::string_view line, bool& plainGoto) {
     plainGoto = true;
     return kLinePoint;
   }
-  // A point name after the coordinates ("GOTO/1,2,3 PT5") is cut off.
-  if (line.starts_with("GOTO")) line = line.substr(0, line.find("PT"));
-
-  std::string_view arguments;
-  if (const std::size_t slash = line.find('/'); slash != std::string_view::npos) arguments = line.substr(slash + 1);
+  line = WithoutPointName(line);
+  const std::string_view arguments = AfterSlash(line);
   const bool hasArguments = !arguments.empty();
 
   const unsigned found = FindKeywords(line);
@@ -131,9 +169,7 @@ unsigned AptReader::Read(std::string_view line, bool& plainGoto) {
   // ends the line: the keywords after it in this order are not looked at.
   if (found & kLoadtl) {
     if (!hasArguments) return done;
-    std::string_view first;
-    Fields(arguments).Next(first);
-    op_.ToolNumber = ParseInt(first);
+    op_.ToolNumber = ToolNumberAsRead(arguments);
     toolSet_ = true;
     done |= kLineSetTool;
   }
@@ -152,13 +188,7 @@ unsigned AptReader::Read(std::string_view line, bool& plainGoto) {
   }
   if (found & kFedrat) {
     if (!hasArguments) return done;
-    Fields fields(arguments);
-    std::string_view field;
-    double feed = 0.0;
-    while (fields.Next(field)) {
-      feed = ParseReal(field);
-      if (std::fabs(feed) >= 1e-6) break;
-    }
+    const double feed = FeedValueAsRead(arguments);
     done |= kLineSetFeed;
     if (Contains(line, "IPM")) {
       SetFeed(feed, kInchFeedFactor, true);
@@ -177,11 +207,8 @@ unsigned AptReader::Read(std::string_view line, bool& plainGoto) {
   if (found & kGoto) {
     if (!hasArguments) return done;
     if constexpr (kMakePoint) {
-      // Missing values read as 0; values after the sixth are ignored.
-      double v[6] = {0, 0, 0, 0, 0, 0};
-      Fields fields(arguments);
-      std::string_view field;
-      for (int n = 0; n < 6 && fields.Next(field); ++n) v[n] = ParseReal(field);
+      double v[6];
+      PointValuesAsRead(arguments, v);
       MakePoint(v);
     }
     done |= kLinePoint;

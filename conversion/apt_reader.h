@@ -46,6 +46,19 @@ enum LineAction : unsigned {
   kLinePoint = 64,       // a point (GOTO with arguments)
 };
 
+// What the reader takes from a line's text, for a check that sets it against
+// the statement the line holds. The arguments: the text after the first
+// slash, a GOTO line cut at a point name first ("GOTO/1,2,3 PT5" gives
+// "1,2,3 "). A point's six values: the first six comma-separated fields, each
+// the number it starts with ("6 $$ 0" reads 6, "P2" reads 0), missing ones 0;
+// the fields after the sixth are ignored. A tool number: the integer the
+// first field starts with. A feed: the first field whose number is not 0
+// (within 1e-6), else 0; before any factor for its units.
+std::string_view ArgumentsAsRead(std::string_view line);
+void PointValuesAsRead(std::string_view arguments, double (&values)[6]);
+double FeedValueAsRead(std::string_view arguments);
+std::int32_t ToolNumberAsRead(std::string_view arguments);
+
 // Modal state carried from line to line.
 struct AptReaderState {
   bool metricUnits = true;

@@ -1,8 +1,6 @@
 #include "extended/default_scan.h"
 
-#include <cmath>
 #include <optional>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -10,6 +8,8 @@
 #include "base/ordered_pipeline.h"
 #include "conversion/text_fields.h"
 #include "conversion/text_reader.h"
+#include "conversion/text_fields.h"
+#include "extended/machine_state.h"
 #include "extended/statements.h"
 
 namespace kelvo::extended {
@@ -29,26 +29,44 @@ unsigned ExpectedAction(std::string_view word) {
   return 0;
 }
 
-// A coordinate system that leaves every point where it is: MSYS with the
-// origin and the X and Y axes ("MSYS/0,0,0,1,0,0,0,1,0"), CSYS as a 3 x 4
-// matrix ("CSYS/1,0,0,0,0,1,0,0,0,0,1,0"). Passing it over changes nothing.
-bool PlacesNothing(const Statement& s) {
-  static constexpr double kMsys[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-  static constexpr double kCsys[] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-  const std::span<const double> identity = s.word == "MSYS" ? std::span<const double>(kMsys)
-                                           : s.word == "CSYS" ? std::span<const double>(kCsys)
-                                                              : std::span<const double>();
-  if (identity.empty() || s.args.size() > identity.size()) return false;
-  for (std::size_t i = 0; i < s.args.size(); ++i) {
-    const std::optional<double> v = NumberValue(s.args[i]);
-    if (!v || std::fabs(*v - identity[i]) > 1e-9) return false;
+// Whether the standard reading's values of a one-line GOTO differ from the
+// statement's own: a comment's numbers taken as the tool axis
+// ("GOTO/4,5,6 $$ retract 0,1,0" gets the axis 1,0,0 from the fields after
+// z), a name read as 0 ("GOTO/1,P2,3"). A point name after the coordinates,
+// which the reading cuts off ("GOTO/1,2,3 PT5"), is no misreading.
+bool TakesTextAsNumbers(const Statement& s, std::string_view line) {
+  const std::string_view arguments = ArgumentsAsRead(line);
+  double read[6];
+  PointValuesAsRead(arguments, read);
+  std::vector<std::string_view> fields;
+  SplitArguments(arguments, fields);
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (i >= s.args.size()) {
+      if (read[i] != 0) return true;
+      continue;
+    }
+    if (const std::optional<double> meant = NumberValue(s.args[i])) {
+      if (*meant != read[i]) return true;
+      continue;
+    }
+    const std::string_view field = i < fields.size() ? Trim(fields[i]) : std::string_view();
+    if (!field.empty() && !NumberValue(field)) return true;
   }
-  return true;
+  return false;
+}
+
+// A CR inside the line, not only at its end: the lines it ends are read as one.
+bool HasLoneCr(std::string_view line) {
+  const std::size_t cr = line.find('\r'), last = line.find_last_not_of('\r');
+  return cr != std::string_view::npos && last != std::string_view::npos && cr < last;
 }
 
 }  // namespace
 
-DefaultScan::DefaultScan(Points points) : makePoints_(points == Points::kKeep) { StartOperation(r_.op); }
+DefaultScan::DefaultScan(Points points) : makePoints_(points == Points::kKeep) {
+  StartOperation(r_.op);
+  tool_ = r_.op.ToolNumber;
+}
 
 void DefaultScan::Line(std::string_view line) {
   bool plainGoto = false;
@@ -60,6 +78,7 @@ void DefaultScan::Line(std::string_view line, unsigned a, bool plainGoto) {
   ++lines_;
   if ((a & kLineSetInch) && inchLine_ == 0) inchLine_ = lines_;
   if ((a & kLineFeedInInch) && ipmLine_ == 0) ipmLine_ = lines_;
+  if (a & kLinePoint) ++r_.points;
   // Most lines of a large file: a GOTO statement of its own whose point was
   // read, so nothing to log. It needs no splitting.
   if (plainGoto && statements_.Between()) {
@@ -68,6 +87,9 @@ void DefaultScan::Line(std::string_view line, unsigned a, bool plainGoto) {
   }
   // Lines outside any statement (blank ones) do nothing: what the lines since
   // the last statement did is what this one's lines did.
+  if (a & kLineSetTool) tool_ = ToolNumberAsRead(ArgumentsAsRead(line));
+  if (a & kLineSetFeed) feed_ = FeedValueAsRead(ArgumentsAsRead(line));
+  if (HasLoneCr(line)) r_.passedOver.Add("CR", kLineEndsNotSplit, lines_);
   acted_ |= a;
   // The reader passed over a line beyond the limit, whatever it held (a
   // comment is passed over all the same).
@@ -76,12 +98,12 @@ void DefaultScan::Line(std::string_view line, unsigned a, bool plainGoto) {
     longLine_ = longLine_ || (!text.empty() && !text.starts_with("$$"));
   }
   if (statements_.Add(line, statement_)) {
-    Take(statement_, acted_);
+    Take(statement_, acted_, line);
     acted_ = 0;
   }
 }
 
-void DefaultScan::Take(const Statement& s, unsigned acted) {
+void DefaultScan::Take(const Statement& s, unsigned acted, std::string_view line) {
   const std::string_view word = s.comment ? std::string_view("$$") : std::string_view(s.word);
   if (std::exchange(longLine_, false)) return r_.passedOver.Add(word, TooLongHow(), s.line);
   const unsigned expected = s.comment ? 0 : ExpectedAction(word);
@@ -89,12 +111,32 @@ void DefaultScan::Take(const Statement& s, unsigned acted) {
     if (acted & a.action & ~expected) r_.passedOver.Add(word, "read as " + std::string(a.word), s.line);
   }
   if (s.comment) return;
-  if (word == "GOTO" && (acted & kLinePoint) && !s.args.empty() && !NumberValue(s.args.front())) {
-    r_.passedOver.Add(word, "names a point: read as 0,0,0", s.line);
+  if (word == "GOTO" && (acted & kLinePoint) && !s.args.empty()) {
+    if (!NumberValue(s.args.front())) {
+      r_.passedOver.Add(word, "names a point: read as 0,0,0", s.line);
+    } else if (s.lastLine == s.line && !line.empty() && TakesTextAsNumbers(s, line)) {
+      r_.passedOver.Add(word, kTextAsNumbers, s.line);
+    }
   }
   if (word == "LOADTL" && (acted & kLineSetTool) && !s.args.empty()) {
     if (!firstTool_) firstTool_ = s.args.front();
     else if (*firstTool_ != s.args.front()) r_.passedOver.Add(word, "another tool: the path holds one", s.line);
+  }
+  if (LoadsTool(s)) {
+    // The file's tool is not the one the reading has: the header and the
+    // staged models would name another.
+    const std::optional<std::int32_t> tool = ToolNumberOf(s);
+    if (tool && *tool != tool_) {
+      r_.passedOver.Add(word, kToolChangeNotRead, s.line);
+      if (!(acted & kLineSetTool)) return;
+    }
+  }
+  if (word == "FEDRAT" && (acted & kLineSetFeed)) {
+    if (HasWord(s, "MMPR") || HasWord(s, "IPR")) r_.passedOver.Add(word, kPerRevolutionAsPerMinute, s.line);
+    if (feed_ <= 0) r_.passedOver.Add(word, feed_ < 0 ? kNegativeFeed : kZeroFeed, s.line);
+  }
+  if (word == "SPINDL" && (acted & kLineSetSpindle) && (HasWord(s, "SFM") || HasWord(s, "SMM"))) {
+    r_.passedOver.Add(word, kSurfaceSpeedAsRpm, s.line);
   }
   if (expected != 0) {
     if (!(acted & expected)) r_.passedOver.Add(word, "passed over", s.line);
@@ -107,7 +149,7 @@ void DefaultScan::Take(const Statement& s, unsigned acted) {
 }
 
 DefaultReading DefaultScan::Finish() {
-  if (statements_.End(statement_)) Take(statement_, acted_);
+  if (statements_.End(statement_)) Take(statement_, acted_, {});
   acted_ = 0;
   r_.inch = inchLine_ != 0;
   if (r_.inch) {

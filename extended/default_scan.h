@@ -4,6 +4,7 @@
 // statements the lines really hold.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,16 +30,31 @@ struct DefaultReading {
   bool inch = false;      // a UNITS line with INCH was read
   std::string unitsFrom;  // what decided the units, and any hint that they are wrong
   std::size_t ipmLine = 0;  // without INCH: the first FEDRAT that says IPM, from 1
+  std::size_t points = 0;   // the points the reading makes, kept or not
   bool stopped = false;
 };
 
+// What the scan says of statements the standard reading reads otherwise than
+// they mean (PassedOverEntry::how).
+inline constexpr std::string_view kToolChangeNotRead = "tool change not read";  // LOAD/TOOL,16
+inline constexpr std::string_view kPerRevolutionAsPerMinute = "per revolution, read as per minute";  // FEDRAT/0.1,MMPR
+inline constexpr std::string_view kSurfaceSpeedAsRpm = "surface speed, read as rpm";  // SPINDL/500,SFM
+// GOTO/4,5,6 $$ retract 0,1,0 (the comment's numbers taken as the tool axis), GOTO/1,P2,3 (y read as 0).
+inline constexpr std::string_view kTextAsNumbers = "text read as numbers";
+// Logged under the word "CR": a line with CR alone inside it, which the
+// standard reading takes as one line with all the statements it holds.
+inline constexpr std::string_view kLineEndsNotSplit = "line ends not split: lines read as one";
+
 // How a statement fared: "passed over" (none of its lines acted on), "read
 // as GOTO" (a keyword inside another statement acted), "continuation lines
-// passed over" (only the first of its lines was read). Two misreadings are
+// passed over" (only the first of its lines was read). Misreadings are
 // logged as well: a GOTO that names a point ("GOTO/P1", read as the origin)
-// and a LOADTL that changes to another tool (the path file holds one). An
-// MSYS or CSYS that leaves the points where they are is "passed over:
-// places nothing".
+// or whose values come from other text (kTextAsNumbers), a LOADTL that
+// changes to another tool (the path file holds one), a tool change the
+// reading does not read (kToolChangeNotRead), a feed per revolution or a
+// surface speed read as per minute or rpm, a feed of zero or less, line ends
+// of CR alone. A frame that leaves the points where they are is "passed
+// over: places nothing".
 //
 // The lines come one at a time, so a file is scanned in blocks, holding only
 // the statement at hand.
@@ -60,7 +76,8 @@ class DefaultScan {
   std::size_t lines() const { return lines_; }
 
  private:
-  void Take(const Statement& s, unsigned acted);
+  // `line`: the statement's last line, when it ends on one given to Line().
+  void Take(const Statement& s, unsigned acted, std::string_view line);
 
   DefaultReading r_;
   AptReader reader_{r_.op};
@@ -71,6 +88,10 @@ class DefaultScan {
   bool longLine_ = false;  // a line of the open statement passed kMaxLineText
   std::size_t lines_ = 0, inchLine_ = 0, ipmLine_ = 0;
   std::optional<std::string> firstTool_;
+  // What the reading has made of the lines so far: the tool in effect, the
+  // last feed value it read.
+  std::int32_t tool_ = 0;
+  double feed_ = 0;
 };
 
 // The whole text at once, keeping the points. `stop`, when given, is asked

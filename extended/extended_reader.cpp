@@ -1,5 +1,6 @@
 #include "extended/extended_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "extended/arc.h"
 #include "extended/cycle.h"
 #include "extended/drive.h"
+#include "extended/machine_state.h"
 #include "extended/spline.h"
 #include "extended/statements.h"
 
@@ -22,25 +24,6 @@ constexpr double kInchFeedFactor = 0.42333;   // in/min -> mm/s, as the default 
 constexpr double kMetricFeedFactor = 0.01666;  // mm/min -> mm/s
 constexpr unsigned kMaxTurns = 1000;
 constexpr double kOnCurve = 0.01;  // mm the tool may stand off a drive curve: files round to 4 decimals
-
-std::int32_t ToInt32(double v) {
-  constexpr double kMax = std::numeric_limits<std::int32_t>::max(), kMin = std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v > kMax ? kMax : v < kMin ? kMin : std::trunc(v));
-}
-
-bool HasWord(const Statement& s, std::string_view upperWord) {
-  for (const std::string& a : s.args) {
-    if (IsWord(a, upperWord)) return true;
-  }
-  return false;
-}
-
-std::optional<double> FirstNumber(const Statement& s) {
-  for (const std::string& a : s.args) {
-    if (const auto v = NumberValue(a)) return v;
-  }
-  return std::nullopt;
-}
 
 // Every argument as a number, or nothing when one is not.
 std::optional<std::vector<double>> AllNumbers(const Statement& s) {
@@ -101,19 +84,6 @@ std::optional<bool> InchHint(const Statement& s, std::string& from) {
   return std::nullopt;
 }
 
-// LOADTL/n or LOAD/TOOL,n.
-bool LoadsTool(const Statement& s) {
-  return s.word == "LOADTL" || (s.word == "LOAD" && !s.args.empty() && IsWord(s.args[0], "TOOL"));
-}
-
-// The number a tool-loading statement names, when it can be read.
-std::optional<std::int32_t> ToolNumberOf(const Statement& s) {
-  const std::size_t index = s.word == "LOAD" ? 1 : 0;
-  const auto value = index < s.args.size() ? NumberValue(s.args[index]) : std::nullopt;
-  if (!value) return std::nullopt;
-  return ToInt32(*value);
-}
-
 // What a SPINDL statement says of the speed.
 struct SpindleSetting {
   enum class Kind { kOnOff, kSurfaceSpeed, kNoValue, kSpeed } kind;
@@ -166,6 +136,7 @@ class ExtendedReader::Impl {
     else if (s.word == "TLON" || s.word == "TLLFT" || s.word == "TLRGT") toolSide_ = s.word == "TLON" ? "" : s.spelled;
     else if (GoWordOf(s.word)) Drive(s);
     else if (s.word == "ROTABL") Log(s, "not applied: the path file holds no table rotation");
+    else if (IsFrameWord(s.word) && !PlacesNothing(s)) Log(s, kFrameNotApplied);
     else if (ClassifyWord(s.word) != WordKind::kOther) Log(s, "passed over");
     else out_.passedOver.AddOther(s.spelled);
   }
@@ -436,6 +407,8 @@ class ExtendedReader::Impl {
     }
     const auto value = FirstNumber(s);
     if (!value) return Log(s, "not read: no value");
+    // Written as it stands all the same, as the standard reading writes it.
+    if (*value <= 0) Log(s, *value < 0 ? kNegativeFeed : kZeroFeed);
     if (unit && PerRevolution(*unit)) {
       // Modal like the feed: a later spindle speed applies it.
       feedPerRevolution_ = FeedValue(*value, *unit);
@@ -663,12 +636,18 @@ ExtendedReading ReadExtendedApt(TextReader& reader, const ExtendedPrelude& prelu
 }
 
 ToolsNotice ToolsNoticeOf(const ExtendedReading& reading, const ExtendedOptions& options) {
-  bool several = false, asked = false;
+  // Each tool once, from its first load: a tool used in seven operations is one tool.
+  std::vector<ToolLoad> tools;
   for (const ToolLoad& t : reading.tools) {
-    several = several || t.number != reading.tools.front().number;
-    asked = asked || (options.onlyTool && t.number == *options.onlyTool);
+    if (std::none_of(tools.begin(), tools.end(), [&t](const ToolLoad& u) { return u.number == t.number; })) {
+      tools.push_back(t);
+    }
   }
-  ToolsNotice notice{ToolsNotice::Kind::kNone, reading.tools, options.onlyTool.value_or(reading.op.ToolNumber)};
+  const bool several = tools.size() > 1;
+  const bool asked = options.onlyTool && std::any_of(tools.begin(), tools.end(), [&options](const ToolLoad& t) {
+                       return t.number == *options.onlyTool;
+                     });
+  ToolsNotice notice{ToolsNotice::Kind::kNone, std::move(tools), options.onlyTool.value_or(reading.op.ToolNumber)};
   if (options.onlyTool && !asked) notice.kind = ToolsNotice::Kind::kNotLoaded;
   else if (several) notice.kind = options.onlyTool ? ToolsNotice::Kind::kOnlyOne : ToolsNotice::Kind::kAllUnderOne;
   return notice;

@@ -101,7 +101,7 @@ struct ExtendedReading {
 struct ToolsNotice {
   enum class Kind { kNone, kAllUnderOne, kOnlyOne, kNotLoaded };
   Kind kind = Kind::kNone;
-  std::vector<ToolLoad> tools;  // each load, in the order of the file
+  std::vector<ToolLoad> tools;  // each tool once, with the line of its first load, in the order of the file
   std::int32_t tool = 0;        // the tool converted, or asked for and not loaded
 };
 ToolsNotice ToolsNoticeOf(const ExtendedReading& reading, const ExtendedOptions& options);

@@ -7,6 +7,8 @@
 //
 //   CIRCLE passed over: 12 statements, lines 5, 9, 14, 20, 31, ...
 //   FEDRAT/IPM on line 3, but lengths read as millimetres (no UNITS/INCH)
+//   LOAD tool change not read: 2 statements, lines 13, 4632
+//   line ends of CR alone not split: the lines they end read as one, line 1
 
 #include <cstddef>
 #include <string>
@@ -22,10 +24,11 @@ struct MotionFinding {
   enum class Kind {
     kInchFeed,    // a FEDRAT says IPM on `line`, but lengths are read as millimetres
     kStatements,  // statements of `statements.word` that the reading took as `statements.how`
+    kLineEnds,    // lines from `line` on hold CR alone as a line end (`statements`: which lines)
   };
   Kind kind = Kind::kStatements;
-  std::size_t line = 0;        // kInchFeed
-  PassedOverEntry statements;  // kStatements: how many, and the first lines
+  std::size_t line = 0;        // kInchFeed, kLineEnds
+  PassedOverEntry statements;  // kStatements, kLineEnds: how many, and the first lines
 
   bool operator==(const MotionFinding&) const = default;
 };

@@ -20,6 +20,12 @@ enum class WordKind { kMotion, kMachineState, kOther };
 // Any case: the log keeps words as the file spells them.
 WordKind ClassifyWord(std::string_view word);
 
+// What either reading says of a statement it reads but cannot take as meant.
+inline constexpr std::string_view kFrameNotApplied = "not applied: points left in its frame";
+// Feeds the robot cannot follow; written as they stand.
+inline constexpr std::string_view kNegativeFeed = "negative feed";
+inline constexpr std::string_view kZeroFeed = "zero feed";
+
 struct PassedOverEntry {
   std::string word;
   std::string how;  // "passed over", "not read: 4 values", ...

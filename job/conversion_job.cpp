@@ -94,6 +94,12 @@ void AttachPreview(const JobRequest& request, std::string svg, JobResult& result
 
 bool WantsPreview(const JobRequest& request) { return request.preview || !request.previewFile.empty(); }
 
+// A path file of the header alone is written only when the caller has not asked first.
+std::optional<JobResult> HeldBack(const JobRequest& request, std::size_t points) {
+  if (points != 0 || !request.askBeforeNoMotion) return std::nullopt;
+  return Failure(JobStatus::kNoMotion, {}, request.input);
+}
+
 // A failure to write the path file: it is as it was.
 JobResult WriteFailure(const JobRequest& request, std::string text) {
   JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
@@ -227,6 +233,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
       asking.findings = std::move(findings);
       return asking;
     }
+    if (auto held = HeldBack(request, scan->points)) return *held;
   }
 
   OutputFile output;
@@ -256,6 +263,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   if (streamed.toolNumber != header.ToolNumber || streamed.spindleSpeed != header.SpindleSpeed) {
     return Failure(JobStatus::kReadFailed, std::make_error_code(std::errc::resource_unavailable_try_again), request.input);
   }
+  if (auto held = HeldBack(request, streamed.points)) return *held;  // output's destructor drops what was written
   if (preview) {
     preview->StartDrawing();
     if (auto stopped = passes.Read([&](TextReader& reader) {
@@ -331,6 +339,7 @@ JobResult StreamExtended(const JobRequest& request) {
   if (reading.op.ToolNumber != header.ToolNumber || reading.op.SpindleSpeed != header.SpindleSpeed) {
     return Failure(JobStatus::kReadFailed, std::make_error_code(std::errc::resource_unavailable_try_again), request.input);
   }
+  if (auto held = HeldBack(request, reading.points)) return *held;  // output's destructor drops what was written
   if (preview) {
     preview->StartDrawing();
     if (auto stopped = passes.Read([&](TextReader& reader) {
@@ -410,6 +419,7 @@ JobResult Run(const JobRequest& request) {
   }
 
   const ToolpathOperation& op = readings.op();
+  if (auto held = HeldBack(request, op.points.size())) return *held;
   if (std::string why; !WritePathFile(op, request.output, threads, &why)) {
     JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
     failed.errorText = std::move(why);

@@ -52,6 +52,10 @@ struct JobRequest {
   std::filesystem::path previewFile;  // and save it there (implies `preview`)
   ConversionProgress* progress = nullptr;  // told how far the reading is; may stop it
   MotionCheck motionCheck = MotionCheck::kOff;  // standard reading only
+  // When the reading makes no motion point (an STL or G-code file named by
+  // mistake, an empty file, only comments), write nothing: kNoMotion. The
+  // caller asks the user, then runs again without it to write the header alone.
+  bool askBeforeNoMotion = false;
 };
 
 enum class JobStatus {
@@ -63,6 +67,7 @@ enum class JobStatus {
   kOutOfMemory,
   kStopped,  // the progress asked to stop: the path file is as it was
   kMotionFindings,  // MotionCheck::kAsk found something: the path file is as it was
+  kNoMotion,        // askBeforeNoMotion and no point: the path file is as it was
 };
 
 struct ConversionSummary {

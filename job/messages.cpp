@@ -41,6 +41,7 @@ std::vector<JobMessage> EnglishMessages(const JobResult& r) {
     case JobStatus::kOutOfMemory:
       return {Detail(JobText::kOutOfMemory, "out of memory"), failed};
     case JobStatus::kMotionFindings:
+    case JobStatus::kNoMotion:
       return {};
     case JobStatus::kStopped:
       return {Detail(JobText::kStopped, "stopped: " + DisplayPath(r.errorPath) + " left as it was",
@@ -73,15 +74,20 @@ std::string WarningText(const MotionWarning& w, Language language) {
 
 std::string FindingText(const extended::MotionFinding& f, Language language) {
   if (language == Language::kEnglish) return extended::FindingText(f);
-  if (f.kind == extended::MotionFinding::Kind::kInchFeed) {
-    return std::to_string(f.line) + " 行目の FEDRAT/IPM はインチですが、長さはミリメートルとして読まれます (UNITS/INCH がありません)";
-  }
   const extended::PassedOverEntry& e = f.statements;
-  std::string line = e.word + " " + Localized(language, e.how) + ": " + std::to_string(e.count) + " 文、";
-  for (std::size_t i = 0; i < e.lines.size(); ++i) line += (i == 0 ? "" : "、") + std::to_string(e.lines[i]);
-  line += " 行目";
-  if (e.count > e.lines.size()) line += "ほか";
-  return line;
+  std::string lines;
+  for (std::size_t i = 0; i < e.lines.size(); ++i) lines += (i == 0 ? "" : "、") + std::to_string(e.lines[i]);
+  lines += " 行目";
+  if (e.count > e.lines.size()) lines += "ほか";
+  switch (f.kind) {
+    case extended::MotionFinding::Kind::kInchFeed:
+      return std::to_string(f.line) + " 行目の FEDRAT/IPM はインチですが、長さはミリメートルとして読まれます (UNITS/INCH がありません)";
+    case extended::MotionFinding::Kind::kLineEnds:
+      return "CR だけの改行で行が分かれず、複数の行が 1 行として読まれます: " + lines;
+    case extended::MotionFinding::Kind::kStatements:
+      break;
+  }
+  return e.word + " " + Localized(language, e.how) + ": " + std::to_string(e.count) + " 文、" + lines;
 }
 
 std::string ToolsText(const extended::ToolsNotice& notice, Language language) {

@@ -49,6 +49,7 @@ struct JobMessage {
 //   stopped:                 detail "stopped: <output> left as it was"
 //   preview not written:     detail "cannot write the preview: <preview>: <reason>"
 //   motion findings:         none: the front end asks the user about result.findings
+//   no motion:               none: the front end asks the user whether to write the header alone
 std::vector<JobMessage> MessagesFor(const JobResult& result, Language language = Language::kEnglish);
 
 // A warning of the extended reading: "line 5: CIRCLE not used: no GOTO after

@@ -33,7 +33,7 @@ TEST(ConvertExtras, ReportLeavesTheDefaultConversionAsItIs) {
   EXPECT_EQ(test::ReadBytes(dir / "json.path"), test::ReadBytes(dir / "plain.path"));
   EXPECT_EQ(plain.out, "");
   EXPECT_TRUE(text.out.starts_with("Report on " + U8(kExample) + " (default reading)\n")) << text.out;
-  EXPECT_NE(text.out.find("  CIRCLE     passed over      7  12, 16, 20, 30, 33\n"), std::string::npos)
+  EXPECT_NE(text.out.find("  CIRCLE     passed over               7  12, 16, 20, 30, 33\n"), std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("Points    21 (16 feed, 5 rapid)\n"), std::string::npos) << text.out;
   const nlohmann::json report = nlohmann::json::parse(json.out);

@@ -15,6 +15,7 @@
 #include "conversion/text_reader.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
+#include "extended/machine_state.h"
 #include "extended/statements.h"
 #include "test_files.h"
 
@@ -108,9 +109,17 @@ TEST_P(Corpus, ReadsEveryMotionStatement) {
   EXPECT_EQ(Statements(*text, "NURBS"), c.splines);
   EXPECT_EQ(r.inch, c.inch);
   EXPECT_EQ(r.op.ToolNumber, c.tool);
-  for (const PassedOverEntry& e : r.passedOver.entries()) {
-    EXPECT_EQ(e.how, "passed over") << e.word << " at line " << e.lines.front();
+  // Frames that move the points are named (neither reading applies them),
+  // the same ones the standard reading's check names.
+  std::vector<PassedOverEntry> moving, named;
+  for (const PassedOverEntry& e : plain.passedOver.entries()) {
+    if (IsFrameWord(e.word) && e.how == "passed over") moving.push_back({e.word, std::string(kFrameNotApplied), e.count, e.lines});
   }
+  for (const PassedOverEntry& e : r.passedOver.entries()) {
+    if (e.how == kFrameNotApplied) named.push_back(e);
+    else EXPECT_EQ(e.how, "passed over") << e.word << " at line " << e.lines.front();
+  }
+  EXPECT_EQ(named, moving);
 }
 
 struct Split {

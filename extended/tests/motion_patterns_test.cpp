@@ -231,7 +231,12 @@ TEST(SeveralTools, ListedWarnedAndOneConvertedOnRequest) {
   const ToolsNotice notice = ToolsNoticeOf(all, {});
   EXPECT_EQ(notice.kind, ToolsNotice::Kind::kAllUnderOne);
   EXPECT_EQ(notice.tool, 16);
-  EXPECT_EQ(notice.tools.size(), 3u);
+  // Each tool once, from the line of its first load.
+  ASSERT_EQ(notice.tools.size(), 2u);
+  EXPECT_EQ(notice.tools[0].number, 16);
+  EXPECT_EQ(notice.tools[0].line, 1u);
+  EXPECT_EQ(notice.tools[1].number, 8);
+  EXPECT_EQ(notice.tools[1].line, 4u);
 
   const struct {
     std::int32_t tool;

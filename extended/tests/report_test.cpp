@@ -40,7 +40,7 @@ TEST(DefaultScan, SaysWhatTheDefaultReaderPassesOver) {
        {{"MSYS", "passed over: places nothing"}, {"CSYS", "passed over: places nothing"}, {"MSYS", "passed over"}}},
       {"SpindleOffAndMetricUnits", "SPINDL/OFF\nUNITS/MM\n", {{"SPINDL", "passed over"}, {"UNITS", "passed over"}}},
       {"OtherDialectWords", "UNIT/MM\nLOAD/TOOL,3\nMULTAX/ON\nNURBS/\n",
-       {{"UNIT", "passed over"}, {"LOAD", "passed over"}, {"MULTAX", "passed over"}, {"NURBS", "passed over"}}},
+       {{"UNIT", "passed over"}, {"LOAD", "tool change not read"}, {"MULTAX", "passed over"}, {"NURBS", "passed over"}}},
       {"NeitherMotionNorState", "PAINT/COLOR,3\nPARTNO/X\nFINI\n", {}},
   };
   for (const ScanCase& c : cases) {
