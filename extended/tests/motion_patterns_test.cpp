@@ -159,29 +159,43 @@ TEST(CannedCycles, FeedOnlyInsideTheHolesAtTheCycleFeed) {
   EXPECT_NEAR(r.op.points[r.op.points.size() - 1].feed, 600 * 0.01666, 1e-9);
 }
 
-TEST(CannedCycles, UnknownFormsAreReportedWithTheirHoles) {
+// A cycle that cannot be read loses none of its holes: the tool still goes
+// to each, as the standard reading would take it there.
+TEST(CannedCycles, UnknownFormsKeepTheirHolesAsPlainMoves) {
   const struct {
     const char* text;
     const char* how;
   } cases[] = {
       {"CYCLE/MILL,5\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: unknown form MILL"},
-      {"CYCLE/DRILL,FEDTO,5,ORIENT,90\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: unknown word ORIENT"},
+      {"CYCLE/DRILL,FEDTO,5,SPIRAL,90\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: unknown word SPIRAL"},
       {"CYCLE/DEEP,FEDTO,5\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: no peck"},
       {"CYCLE/DRILL,RAPTO,5\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: no depth"},
       {"CYCLE/DEEP,FEDTO,100,STEP,0.01\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: more than 1000 pecks"},
       {"CYCLE/DRILL,FEDTO,1e300\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: value out of range"},
+      {"CYCLE/DRILL,FEDTO\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: FEDTO without a value"},
+      {"CYCLE/BORE,BACK,FEDTO,5\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n",
+       "not read: back boring moves sideways in the hole"},
+      {"CYCLE/TAP,10\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: no pitch"},
+      {"CYCLE/DRILL,1,2,3,4\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n",
+       "not read: more values than depth, clearance and retract"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const ExtendedReading r = ReadExtendedApt(c.text);
-    EXPECT_TRUE(r.op.points.empty());
+    ASSERT_EQ(r.op.points.size(), 2u);
+    EXPECT_EQ(At(r.op.points[0]), (Vec3{1, 2, 3}));
+    EXPECT_EQ(At(r.op.points[1]), (Vec3{4, 5, 6}));
+    EXPECT_EQ(r.holes, 0u);
     ASSERT_EQ(r.passedOver.entries().size(), 2u);
     EXPECT_EQ(r.passedOver.entries()[0].word, "CYCLE");
     EXPECT_EQ(r.passedOver.entries()[0].how, c.how);
     EXPECT_EQ(r.passedOver.entries()[1].word, "GOTO");
-    EXPECT_EQ(r.passedOver.entries()[1].how, "not converted: a hole of the CYCLE on line 1, not read");
+    EXPECT_EQ(r.passedOver.entries()[1].how, "kept as a plain move: a hole of the CYCLE on line 1, not read");
     EXPECT_EQ(r.passedOver.entries()[1].lines, (std::vector<std::size_t>{2, 3}));
   }
+  // The next cycle that can be read drills again.
+  const ExtendedReading r = ReadExtendedApt("CYCLE/MILL,5\nGOTO/1,2,3\nCYCLE/DRILL,FEDTO,2,RAPTO,1\nGOTO/4,5,6\n");
+  EXPECT_EQ(r.holes, 1u);
 }
 
 TEST(FeedPerRevolution, TimesTheSpindleSpeed) {
@@ -340,7 +354,7 @@ TEST(DriveGeometry, SaysWhyItCannotFollow) {
        "not followed: TO needs the cutter's size"},
       {"GOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1),TANTO,(LINE/0,0,0,0,1,0)\n",
        "not followed: the drive is not tangent to the check curve where they meet"},
-      {"GOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/C1,ON,L1\n", "not followed: names geometry defined elsewhere (C1)"},
+      {"GOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/C1,ON,L1\n", "not followed: C1 is not defined"},
       {"GOTO/1,0,0\nGOFWD/(CIRCLE/0,0,0,1),ON,(LINE/0,0,0,0,1,0)\n", "not followed: no direction of travel before it"},
       {"INDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1),ON,(LINE/0,0,0,0,1,0)\n", "not followed: no position before it"},
       {"GOTO/2,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1),ON,(LINE/0,0,0,0,1,0)\n", "not followed: the tool is not on the circle"},
