@@ -152,6 +152,8 @@ CycleStatement ParseCycle(const std::vector<std::string>& args) {
   cycle.clearance = clearance.value_or(0);
   if (cycle.firstPeck == 0) cycle.firstPeck = cycle.peck;
   if (cycle.peck == 0) cycle.peck = cycle.firstPeck;
+  // A pecking form given no peck (CYCLE/DRILL,DEEP,...): one pass to the depth.
+  if (pecks && cycle.peck == 0 && cycle.depth > 0) cycle.firstPeck = cycle.peck = cycle.depth;
   if (pecks && !(cycle.peck > 0)) return Unknown("no peck");
   if (!pecks && cycle.peck != 0) return Unknown("pecks in a cycle that does not peck");
   if (cycle.peck < 0 || cycle.firstPeck < 0) return Unknown("negative peck");
