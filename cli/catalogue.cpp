@@ -167,10 +167,11 @@ constexpr Entry kEntries[] = {
     {Msg::kProgressLeft, "{1} left", "残り {1}"},
     {Msg::kProgressRead, "{1} MB read", "{1} MB 読み込み済み"},
     {Msg::kHelpMaxPoints,
-     "how many points arcs and splines may add to one file with --dialect extended\n"
-     "(default {1}); an arc or spline beyond it is not used and named on stderr",
-     "--dialect extended で円弧とスプラインが1つのファイルに加えてよい点の数\n"
-     "(既定 {1})。超えた円弧やスプラインは使わず、標準エラーに示します"},
+     "how many points arcs, splines and hole cycles may add to one file with\n"
+     "--dialect extended (default {1}); an arc or spline beyond it is not used,\n"
+     "a hole is drilled in one feed, and each is named on stderr",
+     "--dialect extended で円弧、スプライン、穴あけサイクルが1つのファイルに加えてよい点の数\n"
+     "(既定 {1})。超えた円弧やスプラインは使わず、穴は1回の送りであけ、標準エラーに示します"},
     {Msg::kBadMaxPoints, "bad point limit {1} (1 to 1000000000)", "点の上限 {1} が不正です (1 から 1000000000)"},
     {Msg::kMaxPointsNeedsExtended, "--max-points needs --dialect extended",
      "--max-points には --dialect extended が必要です"},

@@ -1,9 +1,11 @@
 #include "extended/extended_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "conversion/apt_reader.h"
 #include "conversion/text_fields.h"
@@ -24,6 +26,12 @@ constexpr double kInchFeedFactor = 0.42333;   // in/min -> mm/s, as the default 
 constexpr double kMetricFeedFactor = 0.01666;  // mm/min -> mm/s
 constexpr unsigned kMaxTurns = 1000;
 constexpr double kOnCurve = 0.01;  // mm the tool may stand off a drive curve: files round to 4 decimals
+// Named geometry kept for one file: plenty for any real program, and a bound
+// on the memory of one made of nothing but definitions.
+constexpr std::size_t kMaxNames = 100'000;
+// Log entries past which a name is no longer named in its entry, so that a
+// file full of different undefined names keeps a short log.
+constexpr std::size_t kNamedEntries = 1'000;
 
 // Every argument as a number, or nothing when one is not.
 std::optional<std::vector<double>> AllNumbers(const Statement& s) {
@@ -57,6 +65,30 @@ bool InRange(const double* v, std::size_t n) {
     if (std::fabs(v[i]) > kMaxCoordinate) return false;
   }
   return true;
+}
+
+// An argument that is a name (a letter, then letters, digits or '_'), in
+// upper case; empty for anything else.
+std::string UpperName(std::string_view arg) {
+  if (arg.empty() || !std::isalpha(static_cast<unsigned char>(arg[0]))) return {};
+  std::string name;
+  for (const char c : arg) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return {};
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return name;
+}
+
+// "(WORD/v1,v2,...)", each value exactly as it is held.
+std::string InlineCurve(std::string_view word, const std::vector<double>& values) {
+  std::string text = "(" + std::string(word) + "/";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, values[i]);
+    if (i > 0) text += ',';
+    text.append(buffer, end);
+  }
+  return text + ")";
 }
 
 std::string Where(std::string_view what, std::size_t line) {
@@ -119,7 +151,8 @@ class ExtendedReader::Impl {
     if (s.comment) return;
     if (s.tooLong) return Log(s, TooLongHow());
     if (spline_ && s.word != "KNOT" && s.word != "CNTRL") FinishSpline();
-    if (s.word == "GOTO") Goto(s);
+    if (s.word.find('=') != std::string::npos) Define(s);
+    else if (s.word == "GOTO") Goto(s);
     else if (s.word == "CIRCLE") Circle(s);
     else if (s.word == "GODLTA") Godlta(s);
     else if (s.word == "FROM") From(s);
@@ -161,6 +194,12 @@ class ExtendedReader::Impl {
   struct ActiveCycle {
     HoleCycle form;              // mm
     std::optional<double> feed;  // mm/s, when the cycle gives its own
+  };
+
+  struct Named {
+    enum class Kind { kPoint, kLine, kCircle, kPlane, kUnread } kind;
+    std::vector<double> values;  // file units: x,y,z | x1,y1,z1,x2,y2,z2 | xc,yc,zc[,i,j,k],r | a,b,c,d
+    std::size_t line;
   };
 
   struct PendingSpline {
@@ -222,27 +261,86 @@ class ExtendedReader::Impl {
     arc_.reset();
   }
 
+  // Name = POINT/x,y[,z] | LINE/x1,y1[,z1],x2,y2[,z2] | CIRCLE/xc,yc[,zc][,i,j,k],r | PLANE/a,b,c,d:
+  // the canonical forms, in file units. Any other form defines a name that
+  // cannot be used; a use says so.
+  void Define(const Statement& s) {
+    const std::size_t equals = s.word.find('=');
+    const std::string name(Trim(std::string_view(s.word).substr(0, equals)));
+    const std::string form(Trim(std::string_view(s.word).substr(equals + 1)));
+    Named named{Named::Kind::kUnread, {}, s.line};
+    if (const auto v = AllNumbers(s); v && InRange(v->data(), v->size())) {
+      const std::size_t n = v->size();
+      if (form == "POINT" && (n == 2 || n == 3)) {
+        named = {Named::Kind::kPoint, {(*v)[0], (*v)[1], n == 3 ? (*v)[2] : 0.0}, s.line};
+      } else if (form == "LINE" && (n == 4 || n == 6)) {
+        named = {Named::Kind::kLine, n == 6 ? *v : std::vector<double>{(*v)[0], (*v)[1], 0, (*v)[2], (*v)[3], 0}, s.line};
+      } else if (form == "CIRCLE" && (n == 3 || n == 4 || n == 7)) {
+        named = {Named::Kind::kCircle, n == 3 ? std::vector<double>{(*v)[0], (*v)[1], 0, (*v)[2]} : *v, s.line};
+      } else if (form == "PLANE" && n == 4) {
+        named = {Named::Kind::kPlane, *v, s.line};
+      }
+    }
+    const auto it = names_.find(name);
+    if (it != names_.end()) it->second = std::move(named);
+    else if (names_.size() < kMaxNames) names_.emplace(name, std::move(named));
+    else Log(s, "not kept: more than " + std::to_string(kMaxNames) + " names");
+  }
+
+  // Why a name cannot stand for a point (or, for a drive, a line or circle); nothing when it can.
+  std::optional<std::string> Unusable(const std::string& name, bool curve) const {
+    const auto it = names_.find(name);
+    if (out_.passedOver.entries().size() >= kNamedEntries && (it == names_.end() || it->second.kind == Named::Kind::kUnread)) {
+      return "a name not defined, or defined by a form not read";
+    }
+    if (it == names_.end()) return name + " is not defined";
+    const Named::Kind kind = it->second.kind;
+    if (kind == Named::Kind::kUnread) {
+      return name + " is defined on line " + std::to_string(it->second.line) + " by a form not read";
+    }
+    if (curve && kind != Named::Kind::kLine && kind != Named::Kind::kCircle) return name + " is not a line or circle";
+    if (!curve && kind != Named::Kind::kPoint) return name + " is not a point";
+    return std::nullopt;
+  }
+
+  static std::string CurveText(const Named& named) {
+    return InlineCurve(named.kind == Named::Kind::kLine ? "LINE" : "CIRCLE", named.values);
+  }
+
+  // GOTO/P1, P1 a point defined before.
+  std::optional<std::vector<double>> NamedPoint(const Statement& s) {
+    const std::string name = UpperName(s.args[0]);
+    if (name.empty()) return Log(s, NotNumbers(s)), std::nullopt;
+    if (const auto why = Unusable(name, false)) return Log(s, "not read: " + *why), std::nullopt;
+    return names_.at(name).values;
+  }
+
   void Goto(const Statement& s) {
-    const auto values = AllNumbers(s);
-    if (!values) return Log(s, NotNumbers(s));
+    auto values = AllNumbers(s);
+    if (!values && s.args.size() != 1) return Log(s, NotNumbers(s));
+    if (!values) values = NamedPoint(s);
+    if (!values) return;
     const std::size_t n = values->size();
     const std::size_t group = multax_ == MultaxMode::kOn ? 6 : multax_ == MultaxMode::kOff ? 3 : (n == 3 || n == 6) ? n : 0;
     if (group == 0 || n == 0 || n % group != 0) return Log(s, "not read: " + std::to_string(n) + " values");
     for (std::size_t g = 0; g < n; g += group) {
       if (!InRange(values->data() + g, 3)) return Log(s, "not read: value out of range");
     }
-    if (unreadCycle_) {
-      return Log(s, "not converted: a hole of the CYCLE on line " + std::to_string(*unreadCycle_) + ", not read");
-    }
     for (std::size_t g = 0; g < n; g += group) {
       const Vec3 p = Scaled(values->data() + g);
       const double* axis = group == 6 ? values->data() + g + 3 : nullptr;
       if (cycle_) {
-        Hole(p, axis);
+        Hole(s, p, axis);
         continue;
       }
       if (arc_) ArcTo(p);
       MakePoint(p, axis);
+    }
+    // A hole whose cycle is not known is still a place the tool goes to.
+    if (unreadCycle_) {
+      Log(s, "kept as a plain move: a hole of the CYCLE on line " + std::to_string(*unreadCycle_) + ", not read");
+    } else if (cycleOn_) {
+      Log(s, "kept as a plain move: no cycle given after the CYCLE/ON on line " + std::to_string(*cycleOn_));
     }
   }
 
@@ -387,11 +485,14 @@ class ExtendedReader::Impl {
       case FeedUnit::kMmpm: return value * kMetricFeedFactor;
       case FeedUnit::kIpr: return value * kInch;
       case FeedUnit::kMmpr: return value;
+      case FeedUnit::kPitch: return value * scale_;
     }
     return value;
   }
 
-  static bool PerRevolution(FeedUnit unit) { return unit == FeedUnit::kIpr || unit == FeedUnit::kMmpr; }
+  static bool PerRevolution(FeedUnit unit) {
+    return unit == FeedUnit::kIpr || unit == FeedUnit::kMmpr || unit == FeedUnit::kPitch;
+  }
 
   // Why a feed per revolution cannot be turned into a feed per second now.
   std::optional<std::string> NoRpm() const {
@@ -453,22 +554,29 @@ class ExtendedReader::Impl {
   void Cycle(const Statement& s) {
     DropArc();
     CycleStatement c = ParseCycle(s.args);
-    unreadCycle_.reset();
     switch (c.kind) {
+      case CycleStatement::Kind::kNone:
+        return;
       case CycleStatement::Kind::kOff:
         cycle_.reset();
+        unreadCycle_.reset();
+        cycleOn_.reset();
         return;
       case CycleStatement::Kind::kOn:
-        if (!lastCycle_) return Log(s, "not read: ON without a cycle before it");
-        cycle_ = lastCycle_;
+        unreadCycle_.reset();
+        if (lastCycle_) return Activate(*lastCycle_);
+        cycleOn_ = s.line;  // the cycle itself follows
         return;
       case CycleStatement::Kind::kUnknown:
         cycle_.reset();
+        cycleOn_.reset();
         unreadCycle_ = s.line;
         return Log(s, "not read: " + c.error);
       case CycleStatement::Kind::kStart:
         break;
     }
+    unreadCycle_.reset();
+    cycleOn_.reset();
     HoleCycle& form = c.cycle;
     for (double* length : {&form.depth, &form.clearance, &form.firstPeck, &form.peck}) *length *= scale_;
     if (form.retract) *form.retract *= scale_;
@@ -479,14 +587,32 @@ class ExtendedReader::Impl {
       if (const auto why = NoRpm()) Log(s, *why);
       else active.feed = FeedValue(form.feed->value, form.feed->unit) * *rpm_ / 60.0;
     }
-    cycle_ = lastCycle_ = active;
+    Activate(active);
     ++out_.cycles;
   }
 
-  void Hole(Vec3 hole, const double* axis) {
+  void Activate(const ActiveCycle& cycle) {
+    cycle_ = lastCycle_ = cycle;
+    cycleStart_ = position_;
+  }
+
+  std::string OneFeed() const {
+    return "drilled in one feed to depth and out: over the limit of " + std::to_string(maxGenerated_) +
+           " generated points";
+  }
+
+  void Hole(const Statement& s, Vec3 hole, const double* axis) {
     TakeAxis(axis);
     rapidPending_ = false;
-    const std::vector<HoleMove> moves = HoleMoves(cycle_->form, hole, Unit(toolAxis_));
+    const Vec3 unit = Unit(toolAxis_);
+    std::optional<double> start;
+    if (cycleStart_) start = Dot(*cycleStart_ - hole, unit);
+    std::vector<HoleMove> moves = HoleMoves(cycle_->form, hole, unit, position_, start);
+    // Pecks count toward the limit like arcs; past it a hole still reaches its depth.
+    if (!WithinLimit(moves.size())) {
+      moves = HoleMoves(cycle_->form, hole, unit, position_, start, true);
+      Log(s, OneFeed());
+    }
     std::size_t made = 0;
     for (const HoleMove& m : moves) {
       if (position_ && m.at == *position_) continue;
@@ -518,7 +644,15 @@ class ExtendedReader::Impl {
     const std::size_t comma = s.spelled.rfind(',');
     Statement go = s;  // logged under its go word
     if (comma != std::string::npos) go.spelled = std::string(Trim(std::string_view(s.spelled).substr(comma + 1)));
-    const DriveParse parse = ParseDrive(s.word, s.args);
+    // Named lines and circles drive as the same geometry written inline.
+    std::vector<std::string> args = s.args;
+    for (std::string& a : args) {
+      const std::string name = UpperName(a);
+      if (name.empty() || name == "ON" || name == "TANTO" || name == "TO" || name == "PAST") continue;
+      if (const auto why = Unusable(name, true)) return Log(go, "not followed: " + *why);
+      a = CurveText(names_.at(name));
+    }
+    const DriveParse parse = ParseDrive(s.word, args);
     if (!parse.statement) return Log(go, "not followed: " + parse.error);
     if (!toolSide_.empty() && s.word.find("TLON") == std::string::npos) {
       return Log(go, "not followed: " + toolSide_ + " needs the cutter's size");
@@ -584,10 +718,13 @@ class ExtendedReader::Impl {
   std::optional<double> feedPerRevolution_;  // mm/rev while the feed is given so
   std::optional<ActiveCycle> cycle_, lastCycle_;
   std::optional<std::size_t> unreadCycle_;   // the line of a CYCLE in effect that was not read
+  std::optional<std::size_t> cycleOn_;       // the line of a CYCLE/ON whose cycle has not come yet
+  std::optional<Vec3> cycleStart_;           // where the tool stood when the cycle began
   std::optional<Vec3> direction_;            // unit: the direction of travel
   std::string toolSide_;                     // TLLFT or TLRGT in effect; empty for TLON
   const std::optional<std::int32_t> onlyTool_;
   std::optional<std::int32_t> tool_;
+  std::unordered_map<std::string, Named> names_;  // upper case
 };
 
 void ExtendedPrelude::Take(const Statement& s) {

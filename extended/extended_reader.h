@@ -22,6 +22,8 @@
 //   TLON,GOFWD/(CIRCLE/...),ON,(LINE/...)  along a circle or line to a check
 //                                          curve; GOBACK, GOLFT, GORGT (drive.h)
 //   CYCLE/DRILL|DEEP|...  GOTO...  CYCLE/OFF  holes (cycle.h)
+//   P1=POINT/x,y,z  L1=LINE/...  C1=CIRCLE/... names for GOTO/P1 and drives
+//   PL1=PLANE/a,b,c,d                        (canonical forms only)
 //   FEDRAT/0.1,MMPR  FEDRAT/IPR,0.004      feed per revolution, times the rpm
 //
 // Units: a file names them with UNITS or UNIT; until it does, the first hint
@@ -50,9 +52,10 @@ class TextReader;
 
 namespace kelvo::extended {
 
-// Points that arcs and splines may add to one file: a typo in a radius or a
-// control point must not fill a disk. Beyond it an arc or spline is not used
-// (its statement is logged) and the motion goes straight to its end.
+// Points that arcs, splines and hole cycles may add to one file: a typo in a
+// radius, a control point or a peck must not fill a disk. Beyond it an arc or
+// spline is not used (its statement is logged) and the motion goes straight
+// to its end; a hole is drilled in one feed to its depth and out.
 inline constexpr std::size_t kDefaultMaxGeneratedPoints = 5'000'000;
 
 struct ExtendedOptions {

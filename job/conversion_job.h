@@ -44,7 +44,7 @@ struct JobRequest {
   std::filesystem::path output;  // the path file; replaced all at once, never a folder created
   Reading reading = Reading::kStandard;
   double chordTolerance = 0.01;  // mm, how far the extended reading's arc and spline points may stray
-  std::size_t maxGeneratedPoints = extended::kDefaultMaxGeneratedPoints;  // from arcs and splines, per file
+  std::size_t maxGeneratedPoints = extended::kDefaultMaxGeneratedPoints;  // from arcs, splines and cycles, per file
   std::optional<std::int32_t> onlyTool;  // the extended reading converts only this tool's motion
   unsigned threads = 0;          // 0: one per core
   ReportFormat report = ReportFormat::kNone;

@@ -101,8 +101,8 @@ struct LogCase {
 TEST(ExtendedReader, LogsWhatItCannotUse) {
   const LogCase cases[] = {
       {"GotoWithTwoValues", "GOTO/1,2\n", "GOTO", "not read: 2 values", 1},
-      {"GotoWithAName", "GOTO/PT1\n", "GOTO", "not read: names a point instead of giving numbers", 1},
-      {"LowerCaseNameKeepsItsSpelling", "\ngoto/p1\n", "goto", "not read: names a point instead of giving numbers", 2},
+      {"GotoWithAName", "GOTO/PT1\n", "GOTO", "not read: PT1 is not defined", 1},
+      {"LowerCaseNameKeepsItsSpelling", "\ngoto/p1\n", "goto", "not read: P1 is not defined", 2},
       {"GotoWithAWord", "GOTO/1,2,-\n", "GOTO", "not read: a value is not a number", 1},
       {"GotoBeyondTheDoubles", "GOTO/1e999,0,0\n", "GOTO", "not read: a value not finite or out of range", 1},
       {"GotoNotFinite", "GOTO/1,nan,0\n", "GOTO", "not read: a value not finite or out of range", 1},

@@ -110,6 +110,36 @@ TEST(CannedCycles, HolesBecomeTheirMotionAlongTheToolAxis) {
        {{true, 63.5, 0, 0}, {false, 25.4, 0, 0}, {true, 63.5, 0, 0}}},
       {"OnAgainAfterOff", "GOTO/0,0,9\nCYCLE/DRILL,3,MMPM,100,1\nCYCLE/OFF\nGOTO/5,0,9\nCYCLE/ON\nGOTO/5,0,0\nCYCLE/OFF\n",
        {{false, 5, 0, 9}, {true, 5, 0, 1}, {false, 5, 0, -3}, {true, 5, 0, 1}}},
+      // Switched on first, defined next; G98 goes back up to where the tool came from.
+      {"OnThenG98Pecking", "GOTO/0,0,20\nCYCLE/ ON\nCYCLE/ DRILL,G98,6,PECKING,3,2,MMPM,120,2\nGOTO/0,0,0\nCYCLE/OFF\n",
+       {{true, 0, 0, 2}, {false, 0, 0, -3}, {true, 0, 0, 2}, {true, 0, 0, -2.5}, {false, 0, 0, -5}, {true, 0, 0, 2},
+        {true, 0, 0, -4.5}, {false, 0, 0, -6}, {true, 0, 0, 20}}},
+      // Qualifiers without a value; a negative depth still goes into the part.
+      {"DeepWithoutAValue", "GOTO/0,0,10\nCYCLE/DRILL,DEEP,RAPTO,1,FEDTO,-4,MMPM,250\nGOTO/0,0,0\nCYCLE/OFF\n",
+       {{true, 0, 0, 1}, {false, 0, 0, -4}, {true, 0, 0, 1}}},
+      {"DeepByIncrementsBackToTheStart",
+       "GOTO/0,0,10\nCYCLE/DRILL,DEEP,FEDTO,-4,INCR,2,RAPTO,1,RTRCTO,AUTO,MMPM,250\nGOTO/0,0,0\nCYCLE/OFF\n",
+       {{true, 0, 0, 1}, {false, 0, 0, -2}, {true, 0, 0, 1}, {true, 0, 0, -1.5}, {false, 0, 0, -4}, {true, 0, 0, 10}}},
+      {"ChipBreakQualifier", "GOTO/0,0,5\nCYCLE/DRILL,BRKCHP,FEDTO,2,STEP,1,RAPTO,1,DWELL\nGOTO/0,0,0\nCYCLE/OFF\n",
+       {{true, 0, 0, 1}, {false, 0, 0, -1}, {true, 0, 0, -0.5}, {false, 0, 0, -2}, {true, 0, 0, 1}}},
+      // Depth, feed before its unit, clearance; depth, clearance, feed, unit.
+      {"FeedBeforeItsUnit", "GOTO/0,0,5\nCYCLE/DRILL,.4,20.,IPM,.1\nGOTO/0,0,0\nCYCLE/OFF\n",
+       {{true, 0, 0, 0.1}, {false, 0, 0, -0.4}, {true, 0, 0, 0.1}}},
+      {"UnitLast", "GOTO/0,0,5\nCYCLE/DRILL, 14, 2, 100, MMPM\nGOTO/0,0,0\nCYCLE/OFF\n",
+       {{true, 0, 0, 2}, {false, 0, 0, -14}, {true, 0, 0, 2}}},
+      {"BlanksSeparateValues", "GOTO/0,0,5\nCYCLE/ DRILL, G99, 5 MMPM 100, 1\nGOTO/0,0,0\nCYCLE/OFF\n",
+       {{true, 0, 0, 1}, {false, 0, 0, -5}, {true, 0, 0, 1}}},
+      {"TapDepthAndPitch", "SPINDL/600\nGOTO/0,0,5\nCYCLE/TAP,10,1.5,2\nGOTO/0,0,0\nCYCLE/OFF\n",
+       {{true, 0, 0, 2}, {false, 0, 0, -10}, {false, 0, 0, 2}}},
+      // Clearance the higher of CLEAR and RAPTO; RETURN the retract height.
+      {"CouplesWithReturn", "GOTO/0,0,9\nCYCLE/BORE,DEPTH,5,MMPM,100,CLEAR,2,RAPTO,1,RETURN,8,ORIENT,0\nGOTO/0,0,0\nCYCLE/OFF\n",
+       {{true, 0, 0, 8}, {true, 0, 0, 2}, {false, 0, 0, -5}, {false, 0, 0, 2}, {true, 0, 0, 8}}},
+      // From below the retract height the tool first rises, never across to the hole.
+      {"RisesBeforeCrossing", "GOTO/0,0,-1\nCYCLE/DRILL,FEDTO,3,RAPTO,2\nGOTO/10,0,0\nCYCLE/OFF\n",
+       {{true, 0, 0, 2}, {true, 10, 0, 2}, {false, 10, 0, -3}, {true, 10, 0, 2}}},
+      {"RetractNeverBelowTheClearance", "GOTO/0,0,9\nCYCLE/DRILL,FEDTO,3,RAPTO,2,RTRCTO,1\nGOTO/5,0,0\nCYCLE/OFF\n",
+       {{true, 5, 0, 2}, {false, 5, 0, -3}, {true, 5, 0, 2}}},
+      {"MovesNothing", "GOTO/0,0,9\nCYCLE/INIT\nCYCLE/AVOID,5\nGOTO/1,0,9\n", {{false, 1, 0, 9}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,29 +189,43 @@ TEST(CannedCycles, FeedOnlyInsideTheHolesAtTheCycleFeed) {
   EXPECT_NEAR(r.op.points[r.op.points.size() - 1].feed, 600 * 0.01666, 1e-9);
 }
 
-TEST(CannedCycles, UnknownFormsAreReportedWithTheirHoles) {
+// A cycle that cannot be read loses none of its holes: the tool still goes
+// to each, as the standard reading would take it there.
+TEST(CannedCycles, UnknownFormsKeepTheirHolesAsPlainMoves) {
   const struct {
     const char* text;
     const char* how;
   } cases[] = {
       {"CYCLE/MILL,5\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: unknown form MILL"},
-      {"CYCLE/DRILL,FEDTO,5,ORIENT,90\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: unknown word ORIENT"},
-      {"CYCLE/DEEP,FEDTO,5\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: no peck"},
+      {"CYCLE/DRILL,FEDTO,5,SPIRAL,90\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: unknown word SPIRAL"},
+      {"CYCLE/DEEP,FEDTO,5,STEP,-1\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: no peck"},
       {"CYCLE/DRILL,RAPTO,5\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: no depth"},
       {"CYCLE/DEEP,FEDTO,100,STEP,0.01\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: more than 1000 pecks"},
       {"CYCLE/DRILL,FEDTO,1e300\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: value out of range"},
+      {"CYCLE/DRILL,FEDTO\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: FEDTO without a value"},
+      {"CYCLE/BORE,BACK,FEDTO,5\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n",
+       "not read: back boring moves sideways in the hole"},
+      {"CYCLE/TAP,10\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n", "not read: no pitch"},
+      {"CYCLE/DRILL,1,2,3,4\nGOTO/1,2,3\nGOTO/4,5,6\nCYCLE/OFF\n",
+       "not read: more values than depth, clearance and retract"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const ExtendedReading r = ReadExtendedApt(c.text);
-    EXPECT_TRUE(r.op.points.empty());
+    ASSERT_EQ(r.op.points.size(), 2u);
+    EXPECT_EQ(At(r.op.points[0]), (Vec3{1, 2, 3}));
+    EXPECT_EQ(At(r.op.points[1]), (Vec3{4, 5, 6}));
+    EXPECT_EQ(r.holes, 0u);
     ASSERT_EQ(r.passedOver.entries().size(), 2u);
     EXPECT_EQ(r.passedOver.entries()[0].word, "CYCLE");
     EXPECT_EQ(r.passedOver.entries()[0].how, c.how);
     EXPECT_EQ(r.passedOver.entries()[1].word, "GOTO");
-    EXPECT_EQ(r.passedOver.entries()[1].how, "not converted: a hole of the CYCLE on line 1, not read");
+    EXPECT_EQ(r.passedOver.entries()[1].how, "kept as a plain move: a hole of the CYCLE on line 1, not read");
     EXPECT_EQ(r.passedOver.entries()[1].lines, (std::vector<std::size_t>{2, 3}));
   }
+  // The next cycle that can be read drills again.
+  const ExtendedReading r = ReadExtendedApt("CYCLE/MILL,5\nGOTO/1,2,3\nCYCLE/DRILL,FEDTO,2,RAPTO,1\nGOTO/4,5,6\n");
+  EXPECT_EQ(r.holes, 1u);
 }
 
 TEST(FeedPerRevolution, TimesTheSpindleSpeed) {
@@ -345,7 +389,7 @@ TEST(DriveGeometry, SaysWhyItCannotFollow) {
        "not followed: TO needs the cutter's size"},
       {"GOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1),TANTO,(LINE/0,0,0,0,1,0)\n",
        "not followed: the drive is not tangent to the check curve where they meet"},
-      {"GOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/C1,ON,L1\n", "not followed: names geometry defined elsewhere (C1)"},
+      {"GOTO/1,0,0\nINDIRV/0,1,0\nGOFWD/C1,ON,L1\n", "not followed: C1 is not defined"},
       {"GOTO/1,0,0\nGOFWD/(CIRCLE/0,0,0,1),ON,(LINE/0,0,0,0,1,0)\n", "not followed: no direction of travel before it"},
       {"INDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1),ON,(LINE/0,0,0,0,1,0)\n", "not followed: no position before it"},
       {"GOTO/2,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,1),ON,(LINE/0,0,0,0,1,0)\n", "not followed: the tool is not on the circle"},

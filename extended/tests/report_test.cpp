@@ -130,7 +130,8 @@ TEST(Report, JsonOfTheExtendedReading) {
     "file": "C:\\jobs\\\"a\".apt",
     "dialect": "extended",
     "passedOver": [
-      {"statement": "GOTO", "how": "not read: names a point instead of giving numbers", "count": 2, "firstLines": [10, 11]}
+      {"statement": "GOTO", "how": "not read: PT1 is not defined", "count": 1, "firstLines": [10]},
+      {"statement": "GOTO", "how": "not read: PT2 is not defined", "count": 1, "firstLines": [11]}
     ],
     "alsoPassedOver": {"PAINT": 1},
     "points": 19,
