@@ -38,15 +38,6 @@ nlohmann::ordered_json JsonLength(double v) {
   return std::isfinite(rounded) ? rounded : v;  // too big to round: already whole
 }
 
-// Hours, minutes and whole seconds: "1:02:03".
-std::string Clock(double seconds) {
-  const double whole = std::round(seconds);
-  if (!(whole < 1e15)) return "?";
-  const auto s = static_cast<long long>(whole);
-  const std::string mm = std::to_string(s / 60 % 60), ss = std::to_string(s % 60);
-  return std::to_string(s / 3600) + ":" + (mm.size() < 2 ? "0" : "") + mm + ":" + (ss.size() < 2 ? "0" : "") + ss;
-}
-
 nlohmann::ordered_json JsonPoint(Vec3 p) { return {JsonLength(p.x), JsonLength(p.y), JsonLength(p.z)}; }
 
 void FillPoints(ConversionReport& r, const PointTally& tally, const ToolpathOperation& op) {
@@ -67,6 +58,15 @@ void FillPoints(ConversionReport& r, const ToolpathOperation& op) {
 }
 
 }  // namespace
+
+// Hours, minutes and whole seconds: "1:02:03".
+std::string ClockText(double seconds) {
+  const double whole = std::round(seconds);
+  if (!(whole < 1e15)) return "?";
+  const auto s = static_cast<long long>(whole);
+  const std::string mm = std::to_string(s / 60 % 60), ss = std::to_string(s % 60);
+  return std::to_string(s / 3600) + ":" + (mm.size() < 2 ? "0" : "") + mm + ":" + (ss.size() < 2 ? "0" : "") + ss;
+}
 
 bool Drawable(const ToolpathPoint& p) {
   for (const double v : {p.x, p.y, p.z}) {
@@ -212,7 +212,6 @@ std::string FormatReportText(const ConversionReport& r) {
     t += "Range     " + std::to_string(r.outOfRange) +
          " points not finite or beyond 1e9 mm: left out of the extents and the preview\n";
   }
-  t += "Time      " + Fixed3(r.seconds) + " s (" + Clock(r.seconds) + "), estimated: each move's length over its feed\n";
   if (!r.extents) {
     t += "Extents   none: no points\n";
   } else {
@@ -221,6 +220,7 @@ std::string FormatReportText(const ConversionReport& r) {
     t += "          Y " + Fixed3(e.min.y) + " .. " + Fixed3(e.max.y) + " mm\n";
     t += "          Z " + Fixed3(e.min.z) + " .. " + Fixed3(e.max.z) + " mm\n";
   }
+  t += "Time      " + Fixed3(r.seconds) + " s (" + ClockText(r.seconds) + "), estimated: each move's length over its feed\n";
   return t;
 }
 

@@ -90,6 +90,8 @@ ConversionReport MakeReport(const ExtendedReading& reading, std::string file);
 ConversionReport MakeReport(const ExtendedReading& reading, const PointTally& points, std::string file);
 
 std::string FormatReportText(const ConversionReport& report);
+// A time as hours, minutes and whole seconds ("1:02:03"), as the report shows it.
+std::string ClockText(double seconds);
 std::string FormatReportJson(const ConversionReport& report);
 
 }  // namespace kelvo::extended

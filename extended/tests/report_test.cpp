@@ -94,10 +94,10 @@ TEST(Report, TextTableOfTheDefaultReading) {
             "Tool      3\n"
             "Spindle   1200\n"
             "Units     mm (no UNITS with INCH: millimetres)\n"
-            "Time      1.415 s (0:00:01), estimated: each move's length over its feed\n"
             "Extents   X 0.000 .. 10.000 mm\n"
             "          Y 0.000 .. 10.000 mm\n"
-            "          Z 5.000 .. 5.000 mm\n");
+            "          Z 5.000 .. 5.000 mm\n"
+            "Time      1.415 s (0:00:01), estimated: each move's length over its feed\n");
 }
 
 TEST(Report, TextOfAnEmptyExtendedReading) {
@@ -114,8 +114,8 @@ TEST(Report, TextOfAnEmptyExtendedReading) {
             "Tool      1\n"
             "Spindle   0\n"
             "Units     mm (no units in the file: millimetres)\n"
-            "Time      0.000 s (0:00:00), estimated: each move's length over its feed\n"
-            "Extents   none: no points\n");
+            "Extents   none: no points\n"
+            "Time      0.000 s (0:00:00), estimated: each move's length over its feed\n");
 }
 
 // The fields in the order people read them, the version of the program
