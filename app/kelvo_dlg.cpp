@@ -24,7 +24,11 @@ namespace {
 // The first entry is the one the host's users have always had.
 constexpr const wchar_t* kAptFilter =
     L"APT Files (*.apt;*.aptsource)|*.apt;*.aptsource|"
-    L"CL files (*.cls;*.clsf;*.ncl;*.nci;*.txt)|*.cls;*.clsf;*.ncl;*.nci;*.txt|All files (*.*)|*.*||";
+    L"CL files (*.cls;*.clsf;*.ncl;*.ncl.*;*.as;*.pp;*.clt;*.nci;*.txt)|"
+    L"*.cls;*.clsf;*.ncl;*.ncl.*;*.as;*.pp;*.clt;*.nci;*.txt|All files (*.*)|*.*||";
+// Where the APT file dialog opens: the folder of the last APT file chosen, per user.
+constexpr const wchar_t* kSettingsSection = L"Settings";
+constexpr const wchar_t* kAptFolderEntry = L"AptFolder";
 constexpr const wchar_t* kStlFilter = L"STL Files (*.stl)|*.stl|All files (*.*)|*.*||";
 
 // Posted by the conversion's thread when it has ended.
@@ -248,16 +252,24 @@ void CKelvoDlg::OnPaint() {
 
 HCURSOR CKelvoDlg::OnQueryDragIcon() const { return static_cast<HCURSOR>(m_hIcon); }
 
-void CKelvoDlg::OnBrowseAptFile() { BrowseInto(IDC_APT_FILE, kAptFilter); }
+// Opens in the folder of the APT file chosen last, and remembers this one's.
+void CKelvoDlg::OnBrowseAptFile() {
+  win::Application* app = win::Application::Current();
+  const std::wstring chosen = BrowseInto(IDC_APT_FILE, kAptFilter, app->GetProfileString(kSettingsSection, kAptFolderEntry));
+  if (!chosen.empty()) app->WriteProfileString(kSettingsSection, kAptFolderEntry, std::filesystem::path(chosen).parent_path().wstring());
+}
 void CKelvoDlg::OnBrowsePartStl() { BrowseInto(IDC_PART_STL, kStlFilter); }
 void CKelvoDlg::OnBrowseToolStl() { BrowseInto(IDC_TOOL_STL, kStlFilter); }
 void CKelvoDlg::OnBrowseHolderStl() { BrowseInto(IDC_HOLDER_STL, kStlFilter); }
 
 // The field takes the chosen path over at the next data exchange (OK).
-void CKelvoDlg::BrowseInto(int targetId, const wchar_t* filter) {
+std::wstring CKelvoDlg::BrowseInto(int targetId, const wchar_t* filter, const std::wstring& folder) {
   qor::mfc::CxSelectFileDialog dialog(true);
   dialog.m_strFilter = filter;
-  if (dialog.DoModal() == IDOK) SetDlgItemText(targetId, dialog.m_strPathName);
+  dialog.m_strInitialDir = folder;
+  if (dialog.DoModal() != IDOK) return {};
+  SetDlgItemText(targetId, dialog.m_strPathName);
+  return dialog.m_strPathName;
 }
 
 void CKelvoDlg::OnTopMost() {

@@ -72,8 +72,9 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   // Tells about each model that could not be staged: which file and why.
   void ReportStaged(const kelvo::StagedModel& model) const;
 
-  // Lets the user pick a file; the chosen path replaces control targetId's text.
-  void BrowseInto(int targetId, const wchar_t* filter);
+  // Lets the user pick a file, starting in `folder` when given; the chosen
+  // path replaces control targetId's text and is returned (empty: none chosen).
+  std::wstring BrowseInto(int targetId, const wchar_t* filter, const std::wstring& folder = {});
 
   qor::os::UniqueHbitmap m_hBanner;  // shown by the banner control, which never deletes it
   qor::os::UniqueHicon m_hIconPicture;  // shown by the icon control, likewise

@@ -51,24 +51,19 @@ std::string XmlText(std::string_view text) {
   return out;
 }
 
-struct Uv {
-  double u, v;
-};
+using Uv = ViewPoint;
 
 struct View {
   const char* label;
-  Uv (*project)(Vec3);
+  PreviewView view;
   double x, y;  // top left of the panel
 };
 
 const View kViews[] = {
-    {"Top (X right, Y up)", [](Vec3 p) { return Uv{p.x, p.y}; }, kMargin, kTop},
-    {"Isometric (from +X, -Y, +Z)",
-     [](Vec3 p) { return Uv{(p.x + p.y) / std::sqrt(2.0), (-p.x + p.y + 2 * p.z) / std::sqrt(6.0)}; },
-     2 * kMargin + kPanelWidth, kTop},
-    {"Front (X right, Z up)", [](Vec3 p) { return Uv{p.x, p.z}; }, kMargin, kTop + kPanelHeight + kMargin},
-    {"Right (Y right, Z up)", [](Vec3 p) { return Uv{p.y, p.z}; }, 2 * kMargin + kPanelWidth,
-     kTop + kPanelHeight + kMargin},
+    {"Top (X right, Y up)", PreviewView::kTop, kMargin, kTop},
+    {"Isometric (from +X, -Y, +Z)", PreviewView::kIsometric, 2 * kMargin + kPanelWidth, kTop},
+    {"Front (X right, Z up)", PreviewView::kFront, kMargin, kTop + kPanelHeight + kMargin},
+    {"Right (Y right, Z up)", PreviewView::kRight, 2 * kMargin + kPanelWidth, kTop + kPanelHeight + kMargin},
 };
 
 // Maps a view's coordinates into its panel, centred, the same scale both ways.
@@ -77,7 +72,7 @@ class PanelMap {
   PanelMap(const View& view, const std::vector<Vec3>& points, const std::vector<AxisTick>& ticks) : view_(view) {
     bool first = true;
     auto take = [&](Vec3 p) {
-      const Uv q = view.project(p);
+      const Uv q = Project(view.view, p);
       if (first) {
         lo_ = hi_ = q;
         first = false;
@@ -99,7 +94,7 @@ class PanelMap {
   }
 
   std::string operator()(Vec3 p) const {
-    const Uv q = view_.project(p);
+    const Uv q = Project(view_.view, p);
     return Num(left_ + (q.u - lo_.u) * scale_) + " " + Num(bottom_ - (q.v - lo_.v) * scale_);
   }
 
@@ -110,6 +105,16 @@ class PanelMap {
 };
 
 }  // namespace
+
+ViewPoint Project(PreviewView view, Vec3 p) {
+  switch (view) {
+    case PreviewView::kTop: return {p.x, p.y};
+    case PreviewView::kIsometric: return {(p.x + p.y) / std::sqrt(2.0), (-p.x + p.y + 2 * p.z) / std::sqrt(6.0)};
+    case PreviewView::kFront: return {p.x, p.z};
+    case PreviewView::kRight: return {p.y, p.z};
+  }
+  return {p.x, p.y};
+}
 
 // Simplifying a stretch costs up to its length squared (a zig-zag of growing
 // amplitude gives up one point per split): stretches are cut every kStretch
@@ -233,7 +238,10 @@ void PreviewBuilder::Draw(const ToolpathPoint& p) {
   }
 }
 
-std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& options) {
+namespace {
+
+// A held toolpath through both of the builder's passes.
+PreviewBuilder BuiltFrom(const ToolpathOperation& op, const PreviewOptions& options) {
   PreviewBuilder preview(options);
   op.points.ForEachRun([&preview](const ToolpathPoint* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) preview.Measure(p[i]);
@@ -242,17 +250,46 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
   op.points.ForEachRun([&preview](const ToolpathPoint* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) preview.Draw(p[i]);
   });
-  return preview.Render(op.ToolNumber, op.SpindleSpeed);
+  return preview;
+}
+
+}  // namespace
+
+PreviewDrawing DrawPreview(const ToolpathOperation& op, const PreviewOptions& options) {
+  return BuiltFrom(op, options).Finish();
+}
+
+std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& options) {
+  return BuiltFrom(op, options).Render(op.ToolNumber, op.SpindleSpeed);
+}
+
+PreviewDrawing PreviewBuilder::Finish() {
+  PreviewDrawing d;
+  bool chosen = false;  // the finest level that kept few enough points
+  for (PointThinner& level : levels_) {
+    level.Finish();
+    if (!chosen && !level.gaveUp()) {
+      d.drawn = level.kept();
+      chosen = true;
+    }
+  }
+  // Every level gave up (more feed/rapid changes than the bound): every n-th point.
+  if (!chosen) d.drawn = sampled_;
+  levels_.clear();
+  d.ticks = ticks_;
+  d.tickEvery = tickEvery_;
+  d.points = points_;
+  d.rapidPoints = rapidPoints_;
+  d.drawable = drawable_;
+  d.min = min_;
+  d.max = max_;
+  return d;
 }
 
 std::string PreviewBuilder::Render(std::int32_t toolNumber, std::int32_t spindleSpeed) {
   const PreviewOptions& options = options_;
-  const PointThinner* chosen = nullptr;
-  for (PointThinner& level : levels_) {
-    level.Finish();
-    if (!chosen && !level.gaveUp()) chosen = &level;
-  }
-  const std::vector<DrawnPoint>& drawn = chosen ? chosen->kept() : sampled_;
+  const PreviewDrawing drawing = Finish();
+  const std::vector<DrawnPoint>& drawn = drawing.drawn;
   std::vector<Vec3> drawnPositions;
   drawnPositions.reserve(drawn.size());
   for (const DrawnPoint& d : drawn) drawnPositions.push_back(d.at);

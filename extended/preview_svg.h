@@ -70,10 +70,35 @@ class PointThinner {
   bool gaveUp_ = false;
 };
 
+// The four views of a preview, in the order they are laid out (two rows).
+enum class PreviewView { kTop, kIsometric, kFront, kRight };
+inline constexpr PreviewView kPreviewViews[] = {PreviewView::kTop, PreviewView::kIsometric, PreviewView::kFront,
+                                                PreviewView::kRight};
+
+// Where a point lies in a view: across (u, to the right) and up (v).
+struct ViewPoint {
+  double u, v;
+};
+// Top: X right, Y up. Isometric: from +X, -Y, +Z. Front: X right, Z up. Right: Y right, Z up.
+ViewPoint Project(PreviewView view, Vec3 p);
+
 // A tool-axis tick of the drawing.
 struct AxisTick {
   Vec3 from, to;
 };
+
+// What a preview draws: the points kept by the thinning, the tool-axis ticks,
+// and what it says of the points.
+struct PreviewDrawing {
+  std::vector<DrawnPoint> drawn;
+  std::vector<AxisTick> ticks;
+  std::size_t tickEvery = 1;
+  std::size_t points = 0, rapidPoints = 0, drawable = 0;
+  std::optional<Vec3> min, max;  // of the drawable points
+};
+
+// The drawing of a held toolpath (RenderPreviewSvg draws the same).
+PreviewDrawing DrawPreview(const ToolpathOperation& op, const PreviewOptions& options = {});
 
 // The preview of a toolpath seen twice, a point at a time, so that it needs
 // no more memory than the points drawn: each point first to Measure (counts,
@@ -85,7 +110,9 @@ class PreviewBuilder {
   void Measure(const ToolpathPoint& p);
   void StartDrawing();  // after the last Measure
   void Draw(const ToolpathPoint& p);
-  std::string Render(std::int32_t toolNumber, std::int32_t spindleSpeed);  // after the last Draw
+  // After the last Draw: what to draw, for a window, or as SVG.
+  PreviewDrawing Finish();
+  std::string Render(std::int32_t toolNumber, std::int32_t spindleSpeed);
 
  private:
   PreviewOptions options_;

@@ -47,6 +47,8 @@ void FillPoints(ConversionReport& r, const PointTally& tally, const ToolpathOper
   r.spindle = op.SpindleSpeed;
   r.extents = tally.extents;
   r.outOfRange = tally.outOfRange;
+  r.seconds = tally.seconds;
+  r.feeds = tally.feeds;
 }
 
 void FillPoints(ConversionReport& r, const ToolpathOperation& op) {
@@ -56,6 +58,15 @@ void FillPoints(ConversionReport& r, const ToolpathOperation& op) {
 }
 
 }  // namespace
+
+// Hours, minutes and whole seconds: "1:02:03".
+std::string ClockText(double seconds) {
+  const double whole = std::round(seconds);
+  if (!(whole < 1e15)) return "?";
+  const auto s = static_cast<long long>(whole);
+  const std::string mm = std::to_string(s / 60 % 60), ss = std::to_string(s % 60);
+  return std::to_string(s / 3600) + ":" + (mm.size() < 2 ? "0" : "") + mm + ":" + (ss.size() < 2 ? "0" : "") + ss;
+}
 
 bool Drawable(const ToolpathPoint& p) {
   for (const double v : {p.x, p.y, p.z}) {
@@ -73,10 +84,19 @@ std::optional<Extents> ExtentsOf(const PointList& points) {
 void PointTally::Add(const ToolpathPoint& p) {
   ++points;
   rapidPoints += p.feedMove == 0;
+  if (p.feedMove != 0) {
+    if (!feeds) feeds = FeedRange{p.feed, p.feed};
+    feeds->min = std::min(feeds->min, p.feed);
+    feeds->max = std::max(feeds->max, p.feed);
+  }
   if (!Drawable(p)) {
     ++outOfRange;
+    last_.reset();
     return;
   }
+  const Vec3 at{p.x, p.y, p.z};
+  if (last_ && p.feed > 0) seconds += Length(at - *last_) / p.feed;
+  last_ = at;
   if (!extents) extents = Extents{{p.x, p.y, p.z}, {p.x, p.y, p.z}};
   Extents& e = *extents;
   e.min = {std::min(e.min.x, p.x), std::min(e.min.y, p.y), std::min(e.min.z, p.z)};
@@ -200,6 +220,7 @@ std::string FormatReportText(const ConversionReport& r) {
     t += "          Y " + Fixed3(e.min.y) + " .. " + Fixed3(e.max.y) + " mm\n";
     t += "          Z " + Fixed3(e.min.z) + " .. " + Fixed3(e.max.z) + " mm\n";
   }
+  t += "Time      " + Fixed3(r.seconds) + " s (" + ClockText(r.seconds) + "), estimated: each move's length over its feed\n";
   return t;
 }
 
@@ -218,6 +239,7 @@ std::string FormatReportJson(const ConversionReport& r) {
   j["points"] = r.points;
   j["feedPoints"] = r.points - r.rapidPoints;
   j["rapidPoints"] = r.rapidPoints;
+  j["estimatedSeconds"] = std::round(r.seconds * 1000.0) / 1000.0;
   j["arcs"] = {{"statements", r.arcs}, {"points", r.arcPoints}};
   j["splines"] = {{"statements", r.splines}, {"points", r.splinePoints}};
   j["cycles"] = {{"statements", r.cycles}, {"holes", r.holes}, {"points", r.holePoints}};

@@ -26,14 +26,27 @@ struct Extents {
 // The box around the drawable points; none for a toolpath without any.
 std::optional<Extents> ExtentsOf(const PointList& points);
 
-// What the report says of a toolpath's points, taken a part at a time.
+struct FeedRange {
+  double min = 0, max = 0;  // mm/s, as the path file holds them
+};
+
+// What the report says of a toolpath's points, taken a part at a time, in
+// the order of the path file.
 struct PointTally {
   std::size_t points = 0, rapidPoints = 0;
   std::optional<Extents> extents;  // of the drawable points
   std::size_t outOfRange = 0;      // points that cannot be drawn
+  // The machining time: each segment's length over the feed on the line that
+  // ends it (a rapid line's too). A segment with a point that cannot be drawn,
+  // or whose feed is not above 0, adds nothing.
+  double seconds = 0;
+  std::optional<FeedRange> feeds;  // of the feed moves
 
   void Add(const ToolpathPoint& p);
   void Add(const PointList& more);
+
+ private:
+  std::optional<Vec3> last_;  // the previous point, when drawable
 };
 
 struct ConversionReport {
@@ -50,6 +63,8 @@ struct ConversionReport {
   // Points with a coordinate that is not finite or beyond kDrawableCoordinate:
   // left out of the extents and the preview.
   std::size_t outOfRange = 0;
+  double seconds = 0;              // estimated machining time (PointTally)
+  std::optional<FeedRange> feeds;  // of the feed moves, mm/s
   // Extended dialect only: CIRCLE and NURBS statements turned into points,
   // and how many points they added; the same for canned cycles (and their
   // holes) and for GOFWD and its kin; each tool loaded.
@@ -75,6 +90,8 @@ ConversionReport MakeReport(const ExtendedReading& reading, std::string file);
 ConversionReport MakeReport(const ExtendedReading& reading, const PointTally& points, std::string file);
 
 std::string FormatReportText(const ConversionReport& report);
+// A time as hours, minutes and whole seconds ("1:02:03"), as the report shows it.
+std::string ClockText(double seconds);
 std::string FormatReportJson(const ConversionReport& report);
 
 }  // namespace kelvo::extended

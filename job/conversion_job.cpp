@@ -67,9 +67,11 @@ std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
   return warnings;
 }
 
-std::string ReportText(extended::ConversionReport report, ReportFormat format) {
+// The report, as the request asked for it, into the result.
+void AttachReport(extended::ConversionReport report, ReportFormat format, JobResult& result) {
   report.version = KELVO_VERSION;
-  return format == ReportFormat::kJson ? extended::FormatReportJson(report) : extended::FormatReportText(report);
+  result.report = format == ReportFormat::kJson ? extended::FormatReportJson(report) : extended::FormatReportText(report);
+  result.reportData = std::move(report);
 }
 
 // One of the readings, with what it knows beyond the toolpath.
@@ -98,6 +100,16 @@ bool WantsPreview(const JobRequest& request) { return request.preview || !reques
 std::optional<JobResult> HeldBack(const JobRequest& request, std::size_t points) {
   if (points != 0 || !request.askBeforeNoMotion) return std::nullopt;
   return Failure(JobStatus::kNoMotion, {}, request.input);
+}
+
+// The streamed readings measure and draw the points for the SVG or the drawing alike.
+bool WantsPoints(const JobRequest& request) { return WantsPreview(request) || request.drawing; }
+
+// What the preview builder drew, as the request asked for it, into the result.
+void AttachDrawing(const JobRequest& request, extended::PreviewBuilder& preview, const ToolpathOperation& header,
+                   JobResult& result) {
+  if (request.drawing) result.drawing = preview.Finish();
+  if (WantsPreview(request)) AttachPreview(request, preview.Render(header.ToolNumber, header.SpindleSpeed), result);
 }
 
 // A failure to write the path file: it is as it was.
@@ -212,7 +224,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   // The report takes what the reading passes over from the same scan.
   const bool scanStatements = checkMotion || report;
   std::optional<extended::PreviewBuilder> preview;
-  if (WantsPreview(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
+  if (WantsPoints(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
   InputPasses passes(request, scanStatements ? kScanShare : 0.0, preview ? 3 : 2);
   ToolpathOperation header;
   StartOperation(header);
@@ -237,7 +249,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   }
 
   OutputFile output;
-  if (!output.Open(request.output)) return WriteFailure(request, output.Error());
+  if (request.writePath && !output.Open(request.output)) return WriteFailure(request, output.Error());
   StreamedPath streamed;
   extended::PointTally tally;
   // The points are looked at only for a report or a preview.
@@ -252,7 +264,8 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   }
   try {
     if (auto stopped = passes.Read([&](TextReader& reader) {
-          streamed = StreamPathFile(reader, header, WriterTo(output), threads, kStreamBlockBytes, seen);
+          streamed = StreamPathFile(reader, header, request.writePath ? WriterTo(output) : ByteSink(), threads,
+                                    kStreamBlockBytes, seen);
         })) {
       return *stopped;  // output's destructor drops what was written
     }
@@ -276,14 +289,14 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
       return *stopped;
     }
   }
-  if (!output.Commit()) return WriteFailure(request, output.Error());
+  if (request.writePath && !output.Commit()) return WriteFailure(request, output.Error());
   JobResult result;
   result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
   result.findings = std::move(findings);
   if (report) {
-    result.report = ReportText(extended::MakeReport(*scan, tally, Utf8(request.input)), request.report);
+    AttachReport(extended::MakeReport(*scan, tally, Utf8(request.input)), request.report, result);
   }
-  if (preview) AttachPreview(request, preview->Render(header.ToolNumber, header.SpindleSpeed), result);
+  if (preview) AttachDrawing(request, *preview, header, result);
   return result;
 }
 
@@ -295,7 +308,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
 JobResult StreamExtended(const JobRequest& request) {
   const extended::ExtendedOptions options{request.chordTolerance, request.onlyTool, request.maxGeneratedPoints};
   std::optional<extended::PreviewBuilder> preview;
-  if (WantsPreview(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
+  if (WantsPoints(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
   InputPasses passes(request, kPreludeShare, preview ? 3 : 2);
   extended::ExtendedPrelude prelude;
   if (auto stopped = passes.Read([&](TextReader& reader) { prelude = extended::ReadExtendedPrelude(reader); })) {
@@ -307,8 +320,8 @@ JobResult StreamExtended(const JobRequest& request) {
   header.SpindleSpeed = prelude.spindleSpeed;
 
   OutputFile output;
-  if (!output.Open(request.output)) return WriteFailure(request, output.Error());
-  const ByteSink write = WriterTo(output);
+  if (request.writePath && !output.Open(request.output)) return WriteFailure(request, output.Error());
+  const ByteSink write = request.writePath ? WriterTo(output) : [](std::string_view) {};
   std::string lines = PathFileHeader(header);
   constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
   extended::PointTally tally;  // for a report
@@ -348,15 +361,15 @@ JobResult StreamExtended(const JobRequest& request) {
       return *stopped;
     }
   }
-  if (!output.Commit()) return WriteFailure(request, output.Error());
+  if (request.writePath && !output.Commit()) return WriteFailure(request, output.Error());
   JobResult result;
   result.summary = {header.ToolNumber, header.SpindleSpeed, reading.points, rapidPoints};
   result.warnings = LostMotion(reading.passedOver);
   result.tools = extended::ToolsNoticeOf(reading, options);
   if (report) {
-    result.report = ReportText(extended::MakeReport(reading, tally, Utf8(request.input)), request.report);
+    AttachReport(extended::MakeReport(reading, tally, Utf8(request.input)), request.report, result);
   }
-  if (preview) AttachPreview(request, preview->Render(header.ToolNumber, header.SpindleSpeed), result);
+  if (preview) AttachDrawing(request, *preview, header, result);
   return result;
 }
 
@@ -420,7 +433,7 @@ JobResult Run(const JobRequest& request) {
 
   const ToolpathOperation& op = readings.op();
   if (auto held = HeldBack(request, op.points.size())) return *held;
-  if (std::string why; !WritePathFile(op, request.output, threads, &why)) {
+  if (std::string why; request.writePath && !WritePathFile(op, request.output, threads, &why)) {
     JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
     failed.errorText = std::move(why);
     return failed;
@@ -434,10 +447,11 @@ JobResult Run(const JobRequest& request) {
     result.tools = extended::ToolsNoticeOf(*readings.extended, {request.chordTolerance, request.onlyTool});
   }
   if (request.report != ReportFormat::kNone) {
-    result.report = ReportText(readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
-                                                 : extended::MakeReport(*readings.standard, Utf8(request.input)),
-                               request.report);
+    AttachReport(readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
+                                   : extended::MakeReport(*readings.standard, Utf8(request.input)),
+                 request.report, result);
   }
+  if (request.drawing) result.drawing = extended::DrawPreview(op, {Utf8(request.input.filename())});
   if (WantsPreview(request)) AttachPreview(request, extended::RenderPreviewSvg(op, {Utf8(request.input.filename())}), result);
   return result;
 }

@@ -21,6 +21,8 @@
 #include "conversion/progress.h"
 #include "extended/extended_reader.h"
 #include "extended/motion_findings.h"
+#include "extended/preview_svg.h"
+#include "extended/report.h"
 
 namespace kelvo {
 
@@ -56,6 +58,10 @@ struct JobRequest {
   // mistake, an empty file, only comments), write nothing: kNoMotion. The
   // caller asks the user, then runs again without it to write the header alone.
   bool askBeforeNoMotion = false;
+  // false: the file is read as for a conversion and nothing is written (a
+  // look before converting: the report, the drawing); `output` is not used.
+  bool writePath = true;
+  bool drawing = false;  // the preview's drawing into the result, for a window to draw
 };
 
 enum class JobStatus {
@@ -94,7 +100,9 @@ struct JobResult {
   // file or the preview): "PATH: reason", the path shown safely.
   std::string errorText;
   std::string report;               // text or JSON, when asked for and converted
+  std::optional<extended::ConversionReport> reportData;  // what `report` says, as figures
   std::string preview;              // SVG, when asked for and converted
+  std::optional<extended::PreviewDrawing> drawing;  // when asked for and converted
   // Statements with motion that the extended reading could not follow
   // (WarningText in job/messages.h words them).
   std::vector<MotionWarning> warnings;

@@ -97,7 +97,8 @@ TEST(Report, TextTableOfTheDefaultReading) {
             "Units     mm (no UNITS with INCH: millimetres)\n"
             "Extents   X 0.000 .. 10.000 mm\n"
             "          Y 0.000 .. 10.000 mm\n"
-            "          Z 5.000 .. 5.000 mm\n");
+            "          Z 5.000 .. 5.000 mm\n"
+            "Time      1.415 s (0:00:01), estimated: each move's length over its feed\n");
 }
 
 TEST(Report, TextOfAnEmptyExtendedReading) {
@@ -114,7 +115,8 @@ TEST(Report, TextOfAnEmptyExtendedReading) {
             "Tool      1\n"
             "Spindle   0\n"
             "Units     mm (no units in the file: millimetres)\n"
-            "Extents   none: no points\n");
+            "Extents   none: no points\n"
+            "Time      0.000 s (0:00:00), estimated: each move's length over its feed\n");
 }
 
 // The fields in the order people read them, the version of the program
@@ -137,6 +139,7 @@ TEST(Report, JsonOfTheExtendedReading) {
     "points": 19,
     "feedPoints": 18,
     "rapidPoints": 1,
+    "estimatedSeconds": 1.571,
     "arcs": {"statements": 1, "points": 17},
     "splines": {"statements": 0, "points": 0},
     "cycles": {"statements": 0, "holes": 0, "points": 0},
@@ -149,6 +152,47 @@ TEST(Report, JsonOfTheExtendedReading) {
     "unitsFrom": "UNITS/MM, line 1",
     "extents": {"min": [0.0, 0.0, 5.0], "max": [10.0, 10.0, 5.0]}
   })")) << json;
+}
+
+// Each segment's length over the feed on the line that ends it, figured by hand.
+TEST(Report, EstimatedTimeOfEachSegmentAtTheFeedOnItsLine) {
+  const auto at = [](double x, double y, double z, double feed, bool rapid = false) {
+    ToolpathPoint p;
+    p.x = x, p.y = y, p.z = z, p.feed = feed, p.feedMove = rapid ? 0 : 1;
+    return p;
+  };
+  const double far = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::vector<ToolpathPoint> points;
+    double seconds;
+  } cases[] = {
+      {"OnePointNoSegment", {at(5, 5, 5, 10)}, 0},
+      {"FeedOfTheEndingLine", {at(0, 0, 0, 1), at(3, 4, 0, 10), at(3, 4, 12, 2)}, 0.5 + 6},
+      {"RapidAtItsOwnValue", {at(0, 0, 0, 10), at(0, 0, 100, 200, true), at(0, 0, 0, 200, true)}, 1},
+      {"ZeroFeedAddsNothing", {at(0, 0, 0, 10), at(10, 0, 0, 0), at(20, 0, 0, 5)}, 2},
+      {"PointOutOfRangeBreaksThePath", {at(0, 0, 0, 1), at(far, 0, 0, 1), at(1, 0, 0, 1), at(2, 0, 0, 1)}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PointTally tally;
+    for (const ToolpathPoint& p : c.points) tally.Add(p);
+    EXPECT_DOUBLE_EQ(tally.seconds, c.seconds);
+  }
+}
+
+TEST(Report, TimeAndFeedRangeOfARead) {
+  // 600 MMPM is 9.996 mm/s; before the first FEDRAT, 200 mm/s (the rapid's 10 mm up too).
+  const PointTally tally = [] {
+    PointTally t;
+    t.Add(ReadAsDefault("GOTO/0,0,0\nRAPID\nGOTO/0,0,10\nFEDRAT/600,MMPM\nGOTO/30,40,10\nFEDRAT/1200,MMPM\n"
+                        "GOTO/30,40,0\n").op.points);
+    return t;
+  }();
+  EXPECT_DOUBLE_EQ(tally.seconds, 10 / 200.0 + 50 / 9.996 + 10 / 19.992);
+  ASSERT_TRUE(tally.feeds);
+  EXPECT_DOUBLE_EQ(tally.feeds->min, 9.996);
+  EXPECT_DOUBLE_EQ(tally.feeds->max, 200);  // before the first FEDRAT
 }
 
 TEST(Report, JsonLengthsToTheMicrometreAndNoInfinity) {

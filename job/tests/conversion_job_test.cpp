@@ -180,6 +180,35 @@ TEST_F(ConversionJob, ReportAndPreviewComeFromTheSameReading) {
   EXPECT_EQ(r.summary.rapidPoints, 1u);
 }
 
+// A look before converting (the dialog's preview) reads the file as the
+// conversion would, with the same report, and writes nothing at all.
+TEST_F(ConversionJob, LookWithoutWritingReportsAndDrawsWhatTheConversionWould) {
+  test::WriteBytes(apt, "LOADTL/3\nRAPID\nGOTO/0,0,10\nFEDRAT/600,MMPM\nGOTO/30,40,10\nLOADTL/4\nGOTO/30,40,0\n"
+                        "CIRCLE/0,0,0,0,0,1,50\nGOTO/-30,40,0\n");
+  for (const Reading reading : {Reading::kStandard, Reading::kExtended}) {
+    SCOPED_TRACE(reading == Reading::kStandard ? "standard" : "extended");
+    JobRequest request;
+    request.input = apt;
+    request.output = out;
+    request.reading = reading;
+    request.report = ReportFormat::kText;
+    const JobResult converted = RunConversionJob(request);
+    test::WriteBytes(out, kEarlier);
+    request.writePath = false;
+    request.drawing = true;
+    const JobResult looked = RunConversionJob(request);
+    ASSERT_EQ(looked.status, JobStatus::kConverted);
+    EXPECT_EQ(test::ReadBytes(out), kEarlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a file was left beside";
+    EXPECT_EQ(looked.report, converted.report);
+    ASSERT_TRUE(looked.reportData && looked.drawing);
+    EXPECT_EQ(looked.drawing->points, looked.reportData->points);
+    EXPECT_EQ(looked.drawing->rapidPoints, 1u);
+    EXPECT_GE(looked.drawing->drawn.size(), 4u);
+    EXPECT_GT(looked.reportData->seconds, 5.0);
+  }
+}
+
 TEST_F(ConversionJob, ExtendedReadingNamesMotionItCannotFollow) {
   test::WriteBytes(apt, "GOTO/1,2,3\nCYCLE/MILL,5\nGOTO/4,5,6\nCYCLE/OFF\nCIRCLE/0,0,0,0,0,1\n");
   JobRequest request;

@@ -119,6 +119,17 @@ std::wstring Replace(std::wstring text, std::wstring_view from, std::wstring_vie
   return text;
 }
 
+// The CL files CAM systems write, with "Open with Kelvo" on each.
+constexpr const wchar_t* kClTypes[] = {L".apt", L".aptsource", L".cls", L".clsf", L".ncl", L".as", L".pp", L".clt"};
+// Creo's part.ncl.1 to part.ncl.9, as Windows sees their type.
+constexpr const wchar_t* kNumberedTypes[] = {L".1", L".2", L".3", L".4", L".5", L".6", L".7", L".8", L".9"};
+
+// Whether Kelvo is in the type's Open-with list.
+bool OpensWithKelvo(const std::wstring& type) {
+  return RegistryText(HKEY_CLASSES_ROOT, type + L"\\OpenWithProgids", L"Kelvo.AptFile").has_value() &&
+         RegistryText(HKEY_CLASSES_ROOT, L"Applications\\Kelvo.exe\\SupportedTypes", type.c_str()).has_value();
+}
+
 class Installer : public testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
@@ -164,10 +175,19 @@ TEST_F(Installer, InstallsUpgradesOpensAptFilesAndUninstallsCleanly) {
   EXPECT_EQ(RegistryText(HKEY_CLASSES_ROOT, L".apt"), L"Kelvo.AptFile");
   EXPECT_EQ(RegistryText(HKEY_CLASSES_ROOT, L".aptsource"), L"Kelvo.AptFile");
   EXPECT_EQ(RegistryText(HKEY_CLASSES_ROOT, L"Kelvo.AptFile\\shell\\open\\command"), verb);
-  for (const wchar_t* type : {L".apt", L".aptsource"}) {
+  for (const wchar_t* type : kClTypes) {
     const std::wstring key = std::wstring(L"SystemFileAssociations\\") + type + L"\\shell\\Kelvo";
     EXPECT_EQ(RegistryText(HKEY_CLASSES_ROOT, key), L"Open with Kelvo") << key;
     EXPECT_EQ(RegistryText(HKEY_CLASSES_ROOT, key + L"\\command"), verb) << key;
+  }
+  // Creo's numbered files (part.ncl.3) end in a bare number: Kelvo is in
+  // their Open-with list only, neither a verb nor their default program.
+  for (const wchar_t* type : kClTypes) EXPECT_TRUE(OpensWithKelvo(type)) << type;
+  for (const wchar_t* type : kNumberedTypes) {
+    EXPECT_TRUE(OpensWithKelvo(type)) << type;
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, std::wstring(L"SystemFileAssociations\\") + type + L"\\shell\\Kelvo"))
+        << type;
+    EXPECT_NE(RegistryText(HKEY_CLASSES_ROOT, type), L"Kelvo.AptFile") << type;
   }
 
   // The verb's command line on a file whose path has a blank in it: the dialog
@@ -195,8 +215,11 @@ TEST_F(Installer, InstallsUpgradesOpensAptFilesAndUninstallsCleanly) {
   EXPECT_FALSE(RegistryText(HKEY_CLASSES_ROOT, L".apt").has_value());
   EXPECT_FALSE(RegistryText(HKEY_CLASSES_ROOT, L".aptsource").has_value());
   EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"Kelvo.AptFile"));
-  EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"SystemFileAssociations\\.apt\\shell\\Kelvo"));
-  EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"SystemFileAssociations\\.aptsource\\shell\\Kelvo"));
+  for (const wchar_t* type : kClTypes) {
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, std::wstring(L"SystemFileAssociations\\") + type + L"\\shell\\Kelvo"))
+        << type;
+  }
+  for (const wchar_t* type : kNumberedTypes) EXPECT_FALSE(OpensWithKelvo(type)) << type;
   EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"Applications\\Kelvo.exe"));
   // ... and leaves the user's.
   EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, L"Software\\Torvix"));
