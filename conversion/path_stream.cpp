@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "conversion/apt_reader.h"
-#include "conversion/ordered_pipeline.h"
+#include "base/ordered_pipeline.h"
 #include "conversion/path_writer.h"
 #include "base/worker_pool.h"
 
