@@ -55,7 +55,8 @@ TEST(Localized, EveryWordingOfTheReadersHasJapanese) {
       "PARTNO/FAULTS\nLOADTL/1\nGOTO/1,0,0\nCIRCLE/0,0,0,0,0,1,1\nGOTO/P1\nPPRINT/NEXT GOTO/1,2,3\nLOADTL/2\n"
       "MSYS/0,0,0,1,0,0,0,1,0\nGOTO/1,2,$\n3\nCYCLE/MILL,5\nGOTO/4,5,6\nCYCLE/OFF\nGOTO/1,2\nNURBS/1\n"
       "GODLTA/1,2\nFEDRAT/\nLOADTL/\nUNITS/FOO\nCYCLE/DRILL\nCYCLE/DRILL,DEPTH\nGOTO/1e999,0,0\n"
-      "INDIRV/0,0,0\nFROM/1,2\nSPINDL/SFM,200\nCIRCLE/0,0,0,0,0,1\n"};
+      "INDIRV/0,0,0\nFROM/1,2\nSPINDL/SFM,200\nCIRCLE/0,0,0,0,0,1\n",
+      "GOTO/" + std::string(kMaxLineText, '1') + "\n"};
   std::vector<std::filesystem::path> files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(test::CorpusDir(), error)) {
