@@ -46,7 +46,8 @@ std::size_t TextReader::AfterLastLineEnd(std::string_view text, std::size_t with
 }
 
 std::size_t TextReader::FindLineEnd(std::string_view text, std::size_t from, std::size_t& after) const {
-  const std::size_t at = loneCr_ ? text.find_first_of("\r\n", from) : text.find('\n', from);
+  std::size_t at = text.find('\n', from);
+  if (loneCr_) at = std::min(at, text.substr(0, at).find('\r', from));  // a CR before it, if any
   if (at == std::string_view::npos) return at;
   if (text[at] == '\n') {
     after = at + 1;

@@ -25,6 +25,7 @@ constexpr double kInch = 25.4;
 constexpr double kInchFeedFactor = 0.42333;   // in/min -> mm/s, as the default reader converts
 constexpr double kMetricFeedFactor = 0.01666;  // mm/min -> mm/s
 constexpr unsigned kMaxTurns = 1000;
+constexpr std::size_t kMaxSplineValues = 10'000;  // knots and control points of one NURBS
 constexpr double kOnCurve = 0.01;  // mm the tool may stand off a drive curve: files round to 4 decimals
 // Named geometry kept for one file: plenty for any real program, and a bound
 // on the memory of one made of nothing but definitions.
@@ -237,7 +238,7 @@ class ExtendedReader::Impl {
     if (position_ && !(p == *position_)) direction_ = Unit(p - *position_);
     position_ = p;
     if (!Converting()) return;
-    if (!out_.tools.empty()) ++out_.tools.back().points;
+    if (!out_.tools.empty() && out_.tools.size() == out_.toolLoads) ++out_.tools.back().points;
     const ToolAngles angles = ComputeToolAngles(toolAxis_.x, toolAxis_.y, toolAxis_.z);
     ToolpathPoint point;
     point.feedMove = rapidMove ? 0 : 1;
@@ -454,6 +455,12 @@ class ExtendedReader::Impl {
     } else {
       spline_->control.push_back(Scaled(v->data()));
     }
+    // Real splines have tens of values; a spline without end must not hold the file.
+    if (spline_->knots.size() + spline_->control.size() > kMaxSplineValues) {
+      spline_->error = "more than " + std::to_string(kMaxSplineValues) + " knots and control points";
+      spline_->knots = {};
+      spline_->control = {};
+    }
   }
 
   void FinishSpline() {
@@ -547,7 +554,9 @@ class ExtendedReader::Impl {
     tool_ = ToolNumberOf(s);
     if (!tool_) return Log(s, "not read: no tool number");
     out_.op.ToolNumber = *tool_;
-    out_.tools.push_back({*tool_, s.line, 0});
+    if (out_.toolLoads++ < PassedOverLog::kMaxListed) out_.tools.push_back({*tool_, s.line, 0});
+    out_.severalTools = out_.severalTools || *tool_ != out_.tools.front().number;
+    out_.onlyToolLoaded = out_.onlyToolLoaded || (onlyTool_ && *tool_ == *onlyTool_);
   }
 
   // CYCLE/form,...: the GOTOs up to CYCLE/OFF are holes.
@@ -780,10 +789,7 @@ ToolsNotice ToolsNoticeOf(const ExtendedReading& reading, const ExtendedOptions&
       tools.push_back(t);
     }
   }
-  const bool several = tools.size() > 1;
-  const bool asked = options.onlyTool && std::any_of(tools.begin(), tools.end(), [&options](const ToolLoad& t) {
-                       return t.number == *options.onlyTool;
-                     });
+  const bool several = reading.severalTools, asked = reading.onlyToolLoaded;
   ToolsNotice notice{ToolsNotice::Kind::kNone, std::move(tools), options.onlyTool.value_or(reading.op.ToolNumber)};
   if (options.onlyTool && !asked) notice.kind = ToolsNotice::Kind::kNotLoaded;
   else if (several) notice.kind = options.onlyTool ? ToolsNotice::Kind::kOnlyOne : ToolsNotice::Kind::kAllUnderOne;

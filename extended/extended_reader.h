@@ -93,7 +93,12 @@ struct ExtendedReading {
   std::size_t arcStatements = 0, arcPoints = 0;  // CIRCLEs followed, and the points they added
   std::vector<ArcRecord> arcs;  // each of them, when the points are held
   std::size_t splines = 0, splinePoints = 0;
-  std::vector<ToolLoad> tools;  // in the order of the file
+  // In the order of the file, the first PassedOverLog::kMaxListed loads;
+  // what the notice needs of the others is kept beside.
+  std::vector<ToolLoad> tools;
+  std::size_t toolLoads = 0;       // every load, listed or not
+  bool severalTools = false;       // a load of a tool other than the first's
+  bool onlyToolLoaded = false;     // the tool of ExtendedOptions::onlyTool was loaded
   std::size_t cycles = 0, holes = 0, holePoints = 0;
   std::size_t drives = 0, drivePoints = 0;  // GOFWD and its kin followed
 };

@@ -91,6 +91,9 @@ SplineResult LineariseSpline(Vec3 start, const std::vector<Vec3>& control, const
     result.coarse = true;
     for (std::size_t& n : segments) n = n == 0 ? 0 : std::max<std::size_t>(1, n * kMaxSplineSegments / total);
   }
+  std::size_t points = 0;
+  for (const std::size_t n : segments) points += n;
+  result.points.reserve(points);  // up to kMaxSplineSegments: no doubling on the way
   for (std::size_t s = 0; s < segments.size(); ++s) {
     const std::size_t span = s + kDegree;
     for (std::size_t k = 1; k <= segments[s]; ++k) {

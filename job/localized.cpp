@@ -100,6 +100,7 @@ constexpr Phrase kPhrases[] = {
     {"knots do not start above zero", "ノットが 0 より大きい値から始まらない"},
     {"knots fall", "ノットが減少する"},
     {"knots repeat too often", "ノットの重複が多すぎる"},
+    {"more than {#} knots and control points", "ノットと制御点が {#} 個を超える"},
     // Drives along a curve to a check curve.
     {"names geometry defined elsewhere ({1})", "ほかで定義された形状を指定 ({1})"},
     {"{1} with a value out of range", "範囲外の値を持つ {1}"},

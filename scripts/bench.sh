@@ -9,6 +9,11 @@
 #   scripts/bench.sh [POINTS] [RUNS] [BIG] [BIG_RUNS]
 #        defaults:   2000000   5     31000000  2      (BIG 0: small file only)
 #
+# Then the memory bounds on inputs made to break them (peak resident memory
+# against the README's 64 MiB): -j 64 on both files, one line of 1 GB in
+# every reading, a million points alternating rapid and feed drawn, and a
+# report of 100,000 distinct unknown words.
+#
 # Runs alternate, every one after a sync so that none pays for writing back
 # another's output; the ratios are taken within this run (the machine may be
 # shared). Also converts the small file with kelvo-convert.exe under Wine when
@@ -79,6 +84,18 @@ if [ -f "$exe" ]; then
   extra=wine
 fi
 bench "$small" "$runs"
+# bound NAME CMD...: one run's seconds and peak memory, on one line.
+bound() {
+  name=$1; shift
+  sync
+  /usr/bin/time -f "%e %M %x" -o "$work/bound.one" "$@" >/dev/null 2>&1 || true
+  read -r secs kb status < "$work/bound.one"
+  awk -v n="$name" -v s="$secs" -v k="$kb" -v x="$status" 'BEGIN {
+    printf "%-34s %8.2f s %9.1f MiB  exit %s%s\n", n, s, k / 1024, x, (k > 65536 ? "  OVER THE BOUND" : "") }'
+}
+echo
+echo "memory bounds (64 MiB)"
+bound "-j 64, $points points" build/native/cli/kelvo-convert -q -j 64 "$small" -o "$work/bound.path"
 if [ -n "$extra" ]; then
   rm -f "$work/wine.times"
   i=0
@@ -104,5 +121,32 @@ if [ "$big" -gt 0 ]; then
     literalRuns=1  # the baseline holds the whole toolpath: minutes and gigabytes
     echo
     bench "$large" "$bigRuns"
+    bound "-j 64, $big points" build/native/cli/kelvo-convert -q -j 64 "$large" -o "$work/bound.path"
+    rm -f "$large"
   fi
 fi
+
+# One line of 1 GB between two points, in every reading.
+avail=$(df -k --output=avail "$work" | tail -1)
+if [ "$avail" -lt 3000000 ]; then
+  echo "1 GB line skipped: 3 GB free needed" >&2
+else
+  line=$work/line.apt
+  trap 'rm -f "$line" "$work"/bound.*' EXIT
+  { printf 'LOADTL/3\nGOTO/1,2,3\nGOTO/1,'; head -c 1000000000 /dev/zero | tr '\0' '2'; printf ',3\nGOTO/4,5,6\n'; } > "$line"
+  bound "1 GB line, -j 2" build/native/cli/kelvo-convert -q -j 2 "$line" -o "$work/bound.path"
+  bound "1 GB line, checked" build/native/cli/kelvo-convert -j 2 "$line" -o "$work/bound.path"
+  bound "1 GB line, report and preview" build/native/cli/kelvo-convert -q --report=json --preview "$work/bound.svg" "$line" -o "$work/bound.path"
+  bound "1 GB line, extended" build/native/cli/kelvo-convert -q --dialect extended --report=json --preview "$work/bound.svg" "$line" -o "$work/bound.path"
+  rm -f "$line"
+fi
+
+# A million points alternating rapid and feed, drawn; 100,000 distinct unknown words reported.
+awk 'BEGIN { print "LOADTL/3"; for (n = 0; n < 500000; n++) printf "RAPID\nGOTO/%d,0,50\nGOTO/%d,0,0\n", n % 100, n % 100 }' > "$work/bound-alternating.apt"
+bound "1M alternating points, preview" build/native/cli/kelvo-convert -q --preview "$work/bound.svg" "$work/bound-alternating.apt" -o "$work/bound.path"
+echo "  SVG: $(stat -c %s "$work/bound.svg") bytes"
+bound "1M alternating points, extended" build/native/cli/kelvo-convert -q --dialect extended --preview "$work/bound.svg" "$work/bound-alternating.apt" -o "$work/bound.path"
+awk 'BEGIN { for (n = 0; n < 100000; n++) printf "WORD%d/1\n", n }' > "$work/bound-words.apt"
+bound "100k distinct words, JSON report" build/native/cli/kelvo-convert -q --report=json "$work/bound-words.apt" -o "$work/bound.path"
+bound "100k distinct words, extended" build/native/cli/kelvo-convert -q --dialect extended --report=json "$work/bound-words.apt" -o "$work/bound.path"
+rm -f "$work"/bound*

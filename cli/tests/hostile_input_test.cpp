@@ -39,12 +39,17 @@ void ExpectOnlyFiniteNumbers(const std::string& text) {
   EXPECT_EQ(text.find("nan"), std::string::npos);
 }
 
-TEST(HostileInput, HugeLineWithoutLineEnd) {
+// A line of 100 MB is no statement: it is passed over (never held whole),
+// the lines around it are read, with or without a line end after it.
+TEST(HostileInput, HugeLinesArePassedOver) {
   std::string line = "GOTO/1,2,3,";
-  line.append(std::size_t{100} << 20, '9');  // a 100 MB tool-axis value, no line end
-  const std::string text = Convert(line);
-  EXPECT_EQ(PointLines(text), 1u);
-  ExpectOnlyFiniteNumbers(text);
+  line.append(std::size_t{100} << 20, '9');  // a 100 MB tool-axis value
+  for (const char* end : {"", "\r\n"}) {
+    const std::string text = Convert("GOTO/4,5,6\n" + line + end);
+    EXPECT_EQ(PointLines(text), 1u);
+    EXPECT_NE(text.find("L:4.000000,5.000000,6.000000,"), std::string::npos);
+    ExpectOnlyFiniteNumbers(text);
+  }
 }
 
 TEST(HostileInput, TenMillionEmptyLines) {

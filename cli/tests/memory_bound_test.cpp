@@ -111,7 +111,7 @@ TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCo
   const struct {
     const char* name;
     std::vector<std::string> options;
-  } runs[] = {{"j1", {"-q", "-j", "1"}}, {"j2", {"-q", "-j", "2"}}, {"checked", {"-j", "2"}},
+  } runs[] = {{"j1", {"-q", "-j", "1"}}, {"j2", {"-q", "-j", "2"}}, {"j64", {"-q", "-j", "64"}}, {"checked", {"-j", "2"}},
                 {"report", {"-q", "--report=json", "-j", "2"}},
                 {"extended", {"-q", "--dialect", "extended", "--report=json", "--preview", (dir / "x.svg").string()}}};
   for (const auto& run : runs) {
@@ -132,10 +132,70 @@ TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCo
   std::fclose(f);
   EXPECT_STREQ(start, "!StartHeader!\r\nop_id:1\r\nToolNumber:12\r\n");
   EXPECT_TRUE(SameBytes(j1, dir / "j2.path"));
+  EXPECT_TRUE(SameBytes(j1, dir / "j64.path"));
   EXPECT_TRUE(SameBytes(j1, dir / "checked.path"));
   EXPECT_TRUE(SameBytes(j1, dir / "report.path"));
   EXPECT_TRUE(SameBytes(j1, dir / "extended.path"));  // nothing in the file reads differently
   EXPECT_GT(std::filesystem::file_size(dir / "x.svg"), 10'000u);
+}
+
+// Writes `repeat` copies of `piece` between `head` and `tail`.
+void WriteRepeated(const std::filesystem::path& path, const std::string& head, const std::string& piece,
+                   std::size_t repeat, const std::string& tail) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(head.c_str(), f);
+  std::string block;
+  for (std::size_t n = 0; n < repeat; ++n) {
+    block += piece;
+    if (block.size() > (1 << 20) || n + 1 == repeat) {
+      std::fwrite(block.data(), 1, block.size(), f);
+      block.clear();
+    }
+  }
+  std::fputs(tail.c_str(), f);
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+// What held whole took a multiple of its size before: one line of 80 MB
+// (every reading, the check, the report and the preview), a file whose lines
+// end in a lone CR (one line to the standard rules), and a preview of
+// points that alternate between rapid and feed.
+TEST(MemoryBound, LongLinesAndAlternatingMovesStayWithinTheBound) {
+  test::TempDir dir;
+  const std::size_t scale = kPeakIsOurs ? 1 : 10;
+  const auto line = dir / "line.apt", cr = dir / "cr.apt", alternating = dir / "alternating.apt";
+  WriteRepeated(line, "LOADTL/3\nGOTO/1,2,3\nGOTO/1,", std::string(1000, '2'), 80'000 / scale, ",3\nGOTO/4,5,6\n");
+  WriteRepeated(cr, "LOADTL/3\r", "GOTO/1,2,3 $$ " + std::string(500, 'c') + "\r", 150'000 / scale, "FINI\r");
+  WriteRepeated(alternating, "LOADTL/3\n", "RAPID\nGOTO/0,0,50\nGOTO/10,0,0\n", 500'000 / scale, "");
+  const auto svg = (dir / "x.svg").string();
+  const struct {
+    const char* name;
+    std::filesystem::path input;
+    std::vector<std::string> options;
+  } runs[] = {
+      {"line j1", line, {"-q", "-j", "1"}},
+      {"line checked", line, {"-j", "2"}},
+      {"line report", line, {"-q", "-j", "2", "--report=json", "--preview", svg}},
+      {"line extended", line, {"-q", "--dialect", "extended", "--report=json", "--preview", svg}},
+      {"cr extended", cr, {"-q", "--dialect", "extended", "--report", "--preview", svg}},
+      {"alternating", alternating, {"-q", "-j", "2", "--preview", svg}},
+      {"alternating extended", alternating, {"-q", "--dialect", "extended", "--preview", svg}},
+  };
+  for (const auto& run : runs) {
+    std::vector<std::string> args = run.options;
+    args.insert(args.end(), {run.input.string(), "-o", (dir / "out.path").string()});
+    const Child child = RunConvert(args);
+    ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << run.name;
+    if (kPeakIsOurs) {
+      EXPECT_LT(child.peakKiB, kBoundKiB) << run.name;
+    }
+    EXPECT_LT(std::filesystem::file_size(dir / "out.path"), std::uintmax_t{100} << 20) << run.name;
+    if (std::filesystem::exists(svg)) {
+      EXPECT_LT(std::filesystem::file_size(svg), std::uintmax_t{4} << 20) << run.name;
+      std::filesystem::remove(svg);
+    }
+  }
 }
 
 }  // namespace

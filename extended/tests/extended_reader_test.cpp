@@ -273,3 +273,36 @@ TEST(ExtendedReader, CamPatternsExampleReadsCompletely) {
 
 }  // namespace
 }  // namespace kelvo::extended
+
+namespace kelvo::extended {
+namespace {
+
+// What a file repeats without end is listed up to a limit, and what the
+// tools notice needs of the rest is kept: loads of tools, the data of one spline.
+TEST(ExtendedReader, ListsOfToolsAndSplineDataAreBounded) {
+  std::string text;
+  for (int n = 0; n < 1500; ++n) text += "LOADTL/" + std::to_string(n < 1200 ? 1 : 2) + "\nGOTO/" + std::to_string(n) + ",0,0\n";
+  ExtendedOptions options;
+  options.onlyTool = 2;
+  const ExtendedReading r = ReadExtendedApt(text, options);
+  EXPECT_EQ(r.toolLoads, 1500u);
+  ASSERT_EQ(r.tools.size(), PassedOverLog::kMaxListed);
+  EXPECT_EQ(r.tools.back().points, 0u);  // tool 1: not converted
+  EXPECT_TRUE(r.severalTools);
+  EXPECT_EQ(r.points, 300u);
+  EXPECT_EQ(ToolsNoticeOf(r, options).kind, ToolsNotice::Kind::kOnlyOne);
+  options.onlyTool = 3;
+  EXPECT_EQ(ToolsNoticeOf(ReadExtendedApt(text, options), options).kind, ToolsNotice::Kind::kNotLoaded);
+
+  std::string spline = "GOTO/0,0,0\nNURBS/\nKNOT/1\n";
+  for (int n = 0; n < 10'000; ++n) spline += "CNTRL/" + std::to_string(n) + ",1,0\n";
+  spline += "GOTO/5,5,5\n";
+  const ExtendedReading s = ReadExtendedApt(spline);
+  ASSERT_FALSE(s.passedOver.entries().empty());
+  EXPECT_EQ(s.passedOver.entries().front(),
+            (PassedOverEntry{"NURBS", "not evaluated: more than 10000 knots and control points", 1, {2}}));
+  EXPECT_EQ(s.points, 2u);
+}
+
+}  // namespace
+}  // namespace kelvo::extended
