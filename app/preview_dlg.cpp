@@ -178,8 +178,12 @@ void CPreviewDlg::Read(kelvo::Reading reading, kelvo::MotionCheck check) {
   m_pJob->Start(std::move(request));
 }
 
+// The bar shows from before the summary says "Reading..." until after the
+// summary is in place: while it is hidden, the summary is the file's.
 void CPreviewDlg::SetReadingShown(bool reading) {
   const HWND hWnd = GetSafeHwnd();
+  ::ShowWindow(GetDlgItem(IDC_PREVIEW_PROGRESS), reading ? SW_SHOWNA : SW_HIDE);
+  ::ShowWindow(GetDlgItem(IDC_PREVIEW_STOP), reading ? SW_SHOWNA : SW_HIDE);
   if (reading) {
     SetDlgItemText(IDC_PREVIEW_SUMMARY, Text(IDS_PREVIEW_READING_NOW));
     ::SendDlgItemMessageW(hWnd, IDC_PREVIEW_PROGRESS, PBM_SETPOS, 0, 0);
@@ -187,8 +191,6 @@ void CPreviewDlg::SetReadingShown(bool reading) {
   } else {
     ::KillTimer(hWnd, IDT_PREVIEW_PROGRESS);
   }
-  ::ShowWindow(GetDlgItem(IDC_PREVIEW_PROGRESS), reading ? SW_SHOWNA : SW_HIDE);
-  ::ShowWindow(GetDlgItem(IDC_PREVIEW_STOP), reading ? SW_SHOWNA : SW_HIDE);
 }
 
 void CPreviewDlg::OnProgressTimer() {
@@ -197,7 +199,7 @@ void CPreviewDlg::OnProgressTimer() {
 
 void CPreviewDlg::OnReadingDone() {
   kelvo::JobResult result = m_pJob->TakeResult();
-  SetReadingShown(false);
+  // The bar stays while another reading follows: it shows until the last has ended.
   if (m_pending) {
     const PendingRead next = *m_pending;
     m_pending.reset();
@@ -209,6 +211,12 @@ void CPreviewDlg::OnReadingDone() {
     Read(kelvo::Reading::kExtended, kelvo::MotionCheck::kOff);
     return;
   }
+  ShowResult(std::move(result));
+  // Only now: whoever watches the bar finds the summary in place once it goes.
+  SetReadingShown(false);
+}
+
+void CPreviewDlg::ShowResult(kelvo::JobResult result) {
   if (result.status == kelvo::JobStatus::kStopped) {
     SetDlgItemText(IDC_PREVIEW_SUMMARY, Text(IDS_PREVIEW_STOPPED));
     return;

@@ -40,6 +40,8 @@ class CPreviewDlg : public qor::mfc::CxDialog {
   // Starts reading the file; a reading still running is stopped first.
   void Read(kelvo::Reading reading, kelvo::MotionCheck check);
   void OnReadingDone();
+  // The summary and the drawing of a reading that has ended (or why there are none).
+  void ShowResult(kelvo::JobResult result);
   void OnProgressTimer();
   void OnReadingSwitched();
   void OnToolChosen();

@@ -71,9 +71,10 @@ Figures ReportFigures(const std::string& report) {
 }
 
 PreviewWindowView KelvoTest::ReadPreview(HWND preview) {
+  // Reading, the summary is one line ("Reading..."); read, a line per figure.
   const bool read = WaitUntil([&] {
-    return !::IsWindowVisible(::GetDlgItem(preview, kPreviewProgress)) &&
-           !TextOf(::GetDlgItem(preview, kPreviewSummary)).empty();
+    return ::IsWindowVisible(preview) && !::IsWindowVisible(::GetDlgItem(preview, kPreviewProgress)) &&
+           TextOf(::GetDlgItem(preview, kPreviewSummary)).find(L"\r\n") != std::wstring::npos;
   });
   EXPECT_TRUE(read) << "the preview did not finish reading";
   return {preview, TextOf(preview), TextOf(::GetDlgItem(preview, kPreviewSummary))};
