@@ -388,6 +388,8 @@ TEST_F(KelvoDialog, BrowseButtonsPickFilesAndCancelChangesNothing) {
   person::Press(VK_RETURN);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(files); }));
   EXPECT_EQ(TextOf(::GetDlgItem(dialog, kAptField)), picked.wstring());
+  // The next APT file dialog opens where this one was found, in this run or the next.
+  EXPECT_EQ(ProfileString(kProfile, L"Settings", L"AptFolder"), picked.parent_path().wstring());
   person::Click(::GetDlgItem(dialog, IDOK));
   ASSERT_TRUE(kelvo.WaitForExit());
   EXPECT_TRUE(ReadFile(m_host.PathFile()).value_or("").starts_with(kToolSevenHeader));
