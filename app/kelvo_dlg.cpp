@@ -288,8 +288,10 @@ HCURSOR CKelvoDlg::OnQueryDragIcon() const { return static_cast<HCURSOR>(m_hIcon
 // Opens in the folder of the APT file chosen last, and remembers this one's.
 void CKelvoDlg::OnBrowseAptFile() {
   win::Application* app = win::Application::Current();
-  const std::wstring chosen = BrowseInto(IDC_APT_FILE, kAptFilter, app->GetProfileString(kSettingsSection, kAptFolderEntry));
-  if (!chosen.empty()) app->WriteProfileString(kSettingsSection, kAptFolderEntry, std::filesystem::path(chosen).parent_path().wstring());
+  const std::wstring chosen =
+      BrowseInto(IDC_APT_FILE, kAptFilter, app->GetProfileString(kSettingsSection, kAptFolderEntry));
+  if (chosen.empty()) return;
+  app->WriteProfileString(kSettingsSection, kAptFolderEntry, std::filesystem::path(chosen).parent_path().wstring());
 }
 void CKelvoDlg::OnBrowsePartStl() { BrowseInto(IDC_PART_STL, kStlFilter); }
 void CKelvoDlg::OnBrowseToolStl() { BrowseInto(IDC_TOOL_STL, kStlFilter); }
