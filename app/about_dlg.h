@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "qor/win/dialog.h"
 
 class CAboutDlg : public win::Dialog {
@@ -16,5 +18,6 @@ class CAboutDlg : public win::Dialog {
 
 // Shows the import dialog's context menu at screenPos, WM_CONTEXTMENU's
 // lParam (both coordinates -1 when the keyboard asked for it: then at the
-// window's corner), and opens the About box when its item is chosen.
-void ShowKelvoContextMenu(HWND hOwner, LPARAM screenPos);
+// window's corner): "Preview..." calls `preview`, and the About item opens
+// the About box.
+void ShowKelvoContextMenu(HWND hOwner, LPARAM screenPos, const std::function<void()>& preview);

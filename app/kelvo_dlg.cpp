@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/about_dlg.h"
+#include "app/preview_dlg.h"
 #include "app/resource.h"
 #include "job/localized.h"
 #include "job/messages.h"
@@ -135,7 +136,7 @@ LRESULT CKelvoDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_CONTEXTMENU:
-      ShowKelvoContextMenu(GetSafeHwnd(), lParam);
+      ShowKelvoContextMenu(GetSafeHwnd(), lParam, [this] { OnPreview(); });
       return 0;
     case WM_DPICHANGED: {
       const LRESULT result = CxDialog::WindowProc(msg, wParam, lParam);
@@ -186,7 +187,39 @@ void CKelvoDlg::OnOK() {
     win::ShowMessageBox(std::wstring_view(LoadText(IDS_APT_FILE_NOT_GIVEN)));
     return;
   }
+  // A tool chosen in the preview is the extended reading's: nothing to ask.
+  if (m_chosenTool && m_chosenTool->aptFile == m_strAptFile) {
+    ConvertAptFile(kelvo::Reading::kExtended, kelvo::MotionCheck::kOff);
+    return;
+  }
   ConvertAptFile(kelvo::Reading::kStandard, kelvo::MotionCheck::kAsk);
+}
+
+bool CKelvoDlg::PreTranslateMessage(MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F5) {
+    OnPreview();
+    return true;
+  }
+  return CxDialog::PreTranslateMessage(msg);
+}
+
+// The fields stay as they are: the preview only reads the APT field's file.
+void CKelvoDlg::OnPreview() {
+  if (m_bWorking) return;
+  std::wstring aptFile = GetDlgItemText(IDC_APT_FILE);
+  Unquote(aptFile);
+  if (aptFile.empty()) {
+    win::ShowMessageBox(std::wstring_view(LoadText(IDS_APT_FILE_NOT_GIVEN)));
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::path input = std::filesystem::absolute(std::filesystem::path(aptFile), ignored);
+  if (input.empty()) input = aptFile;
+  const bool sameFile = m_chosenTool && m_chosenTool->aptFile == aptFile;
+  CPreviewDlg preview(GetSafeHwnd(), input, sameFile ? std::optional(m_chosenTool->tool) : std::nullopt);
+  preview.DoModal();
+  if (const std::optional<std::int32_t> tool = preview.ChosenTool()) m_chosenTool = ChosenTool{aptFile, *tool};
+  else m_chosenTool.reset();
 }
 
 // Called by Cancel and Escape. While converting, they stop the conversion
@@ -255,8 +288,10 @@ HCURSOR CKelvoDlg::OnQueryDragIcon() const { return static_cast<HCURSOR>(m_hIcon
 // Opens in the folder of the APT file chosen last, and remembers this one's.
 void CKelvoDlg::OnBrowseAptFile() {
   win::Application* app = win::Application::Current();
-  const std::wstring chosen = BrowseInto(IDC_APT_FILE, kAptFilter, app->GetProfileString(kSettingsSection, kAptFolderEntry));
-  if (!chosen.empty()) app->WriteProfileString(kSettingsSection, kAptFolderEntry, std::filesystem::path(chosen).parent_path().wstring());
+  const std::wstring chosen =
+      BrowseInto(IDC_APT_FILE, kAptFilter, app->GetProfileString(kSettingsSection, kAptFolderEntry));
+  if (chosen.empty()) return;
+  app->WriteProfileString(kSettingsSection, kAptFolderEntry, std::filesystem::path(chosen).parent_path().wstring());
 }
 void CKelvoDlg::OnBrowsePartStl() { BrowseInto(IDC_PART_STL, kStlFilter); }
 void CKelvoDlg::OnBrowseToolStl() { BrowseInto(IDC_TOOL_STL, kStlFilter); }
@@ -290,6 +325,9 @@ void CKelvoDlg::ConvertAptFile(kelvo::Reading reading, kelvo::MotionCheck check)
   request.output = kelvo::ImportFolder::Host().PathFile();
   request.reading = reading;
   request.motionCheck = check;
+  if (reading == kelvo::Reading::kExtended && m_chosenTool && m_chosenTool->aptFile == m_strAptFile) {
+    request.onlyTool = m_chosenTool->tool;
+  }
   SetWorking(true);
   m_pJob->Start(std::move(request));
 }

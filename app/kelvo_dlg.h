@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/background_job.h"
@@ -52,6 +53,9 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   void OnBrowseHolderStl();
   void OnTopMost();
   void OnDropFiles(HDROP hDrop);
+  bool PreTranslateMessage(MSG& msg) override;
+  // Opens the preview of the file in the APT field (F5, the context menu).
+  void OnPreview();
 
   // Starts converting m_strAptFile into the import folder's vantrel.path;
   // OnConversionDone follows when it has ended.
@@ -80,5 +84,12 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   qor::os::UniqueHicon m_hIconPicture;  // shown by the icon control, likewise
   std::unique_ptr<CBackgroundJob> m_pJob;
   bool m_bWorking = false;
+  // A tool the user chose in the preview: OK converts only its motion, as long
+  // as the APT field names the file previewed.
+  struct ChosenTool {
+    std::wstring aptFile;
+    std::int32_t tool;
+  };
+  std::optional<ChosenTool> m_chosenTool;
   ULONGLONG m_nWorkStart = 0;  // GetTickCount64 when the work began
 };

@@ -61,5 +61,6 @@ using UniqueHmenu = UniqueHandle<HMENU, decltype(&detail::DestroyMenuHandle), &d
 // An icon of LoadImageW without LR_SHARED, or of CreateIconIndirect.
 using UniqueHicon = UniqueHandle<HICON, decltype(&detail::DestroyIconHandle), &detail::DestroyIconHandle>;
 using UniqueHfont = UniqueHandle<HFONT, decltype(&detail::DeleteGdiObject<HFONT>), &detail::DeleteGdiObject<HFONT>>;
+using UniqueHpen = UniqueHandle<HPEN, decltype(&detail::DeleteGdiObject<HPEN>), &detail::DeleteGdiObject<HPEN>>;
 
 }  // namespace qor::os

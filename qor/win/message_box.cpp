@@ -31,6 +31,8 @@ std::wstring Caption() {
   return qor::filesystem::Path::ModuleFile(nullptr).Stem();
 }
 
+}  // namespace
+
 std::wstring WideFromUtf8(std::string_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
@@ -39,8 +41,6 @@ std::wstring WideFromUtf8(std::string_view text) {
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
   return wide;
 }
-
-}  // namespace
 
 void ShowMessageBox(std::wstring_view text) {
   const std::wstring body(text);

@@ -4,6 +4,7 @@
 // (the executable's stem) and owned by the thread's active window. Returns
 // when the user dismisses it.
 
+#include <string>
 #include <string_view>
 
 namespace win {
@@ -16,5 +17,8 @@ void ShowMessageBox(std::string_view utf8Text);
 // `buttons` (MB_YESNOCANCEL, ...); returns the id of the button pressed
 // (IDYES, IDNO, IDCANCEL; IDCANCEL also for Escape).
 int AskMessageBox(std::wstring_view text, unsigned buttons);
+
+// UTF-8 text (the conversion core's) as the wide text windows show.
+std::wstring WideFromUtf8(std::string_view text);
 
 }  // namespace win

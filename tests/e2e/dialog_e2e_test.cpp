@@ -388,6 +388,8 @@ TEST_F(KelvoDialog, BrowseButtonsPickFilesAndCancelChangesNothing) {
   person::Press(VK_RETURN);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(files); }));
   EXPECT_EQ(TextOf(::GetDlgItem(dialog, kAptField)), picked.wstring());
+  // The next APT file dialog opens where this one was found, in this run or the next.
+  EXPECT_EQ(ProfileString(kProfile, L"Settings", L"AptFolder"), picked.parent_path().wstring());
   person::Click(::GetDlgItem(dialog, IDOK));
   ASSERT_TRUE(kelvo.WaitForExit());
   EXPECT_TRUE(ReadFile(m_host.PathFile()).value_or("").starts_with(kToolSevenHeader));
@@ -593,6 +595,62 @@ TEST_F(KelvoDialog, ContextMenuOpensTheAboutBox) {
   EXPECT_TRUE(kelvo.Running());
   person::Press(VK_ESCAPE);
   EXPECT_TRUE(kelvo.WaitForExit());
+}
+
+// A file with two tools: F5 shows it in the extended reading (the check
+// finds the second tool), as kelvo-convert's report sees it; the user picks
+// the second tool, closes the preview, and OK converts that tool's motion
+// alone, as --only-tool does, and withdraws that tool's models.
+TEST_F(KelvoDialog, PreviewPicksOneOfTwoToolsForOk) {
+  StageEarlierImports();
+  kelvo::test::WriteBytes(m_host.ToolModel(4), "earlier tool 4");
+  const fs::path apt = WriteApt("two-tools.apt", "LOADTL/3\nFEDRAT/300,MMPM\nGOTO/0,0,0\nGOTO/10,0,0\n"
+                                                 "LOADTL/4\nRAPID\nGOTO/10,10,20\nGOTO/0,10,0\nGOTO/0,0,0\n");
+  KelvoProcess kelvo(L"\"" + apt.wstring() + L"\"");
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  PreviewWindowView preview = OpenPreview(kelvo, dialog);
+  ASSERT_NE(preview.hWnd, nullptr);
+  EXPECT_EQ(preview.caption, L"two-tools.apt \u2013 プレビュー");
+  const auto expectFigures = [&](const Figures& report) {
+    for (const std::wstring& line : std::vector<std::wstring>{L"読み取り: 拡張",
+                                     L"点数: " + report.points + L" (送り " + report.feed + L"、早送り " + report.rapid + L")",
+                                     L"  T3: 1 行目から", L"  T4: 5 行目から", L"推定加工時間: " + report.time + L" s",
+                                     L"  X " + report.x, L"  Y " + report.y, L"  Z " + report.z}) {
+      EXPECT_NE(preview.summary.find(line), std::wstring::npos) << testing::PrintToString(line) << " in\n"
+                                                                << testing::PrintToString(preview.summary);
+    }
+  };
+  expectFigures(ReportFigures(CliReport(apt, {"--dialect", "extended"})));
+
+  // The list: every tool, then T3, T4.
+  const HWND tools = ::GetDlgItem(preview.hWnd, kPreviewTool);
+  ASSERT_TRUE(::IsWindowEnabled(tools)) << "two tools, but no choice";
+  person::Click(tools);
+  ASSERT_TRUE(WaitUntil([] {
+    const HWND list = ::FindWindowW(L"ComboLBox", nullptr);
+    return list && ::IsWindowVisible(list);
+  })) << "the tool list did not open";
+  person::Press(VK_DOWN);
+  person::Press(VK_DOWN);
+  person::Press(VK_RETURN);
+  kelvo.Settle();
+  preview = ReadPreview(preview.hWnd);
+  EXPECT_EQ(TextOf(tools), L"T4");
+  expectFigures(ReportFigures(CliReport(apt, {"--dialect", "extended", "--only-tool", "4"}, "only-4.path")));
+
+  person::Press(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(preview.hWnd); })) << "Escape did not close the preview";
+  EXPECT_EQ(TextOf(::GetDlgItem(dialog, kAptField)), apt.wstring());
+  EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path") << "the preview wrote the path file";
+  person::Click(::GetDlgItem(dialog, IDOK));
+  const MessageBoxView notes = NextMessage(kelvo);  // converted with the extended reading: what to check
+  EXPECT_NE(notes.text.find(L"4"), std::wstring::npos) << testing::PrintToString(notes.text);
+  ClickOk(notes);
+  ASSERT_TRUE(kelvo.WaitForExit());
+  EXPECT_EQ(ReadFile(m_host.PathFile()), kelvo::test::ReadBytes(m_scratch / "only-4.path"));
+  EXPECT_FALSE(fs::exists(m_host.ToolModel(4)));
+  EXPECT_EQ(ReadFile(m_host.ToolModel(3)), "tool 3");
 }
 
 TEST_F(KelvoDialog, ShowsTheJapaneseTextsAndHidesTheToolRows) {

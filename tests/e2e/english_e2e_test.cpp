@@ -30,6 +30,36 @@ TEST_F(KelvoEnglish, KeepsItsSettingsUnderTorvixKelvo0) {
   EXPECT_FALSE(ProfileInt(L"TorvixKelvo2", L"DialogData", L"Dialog:102:TopMost").has_value());
 }
 
+// F5 opens the preview of the APT field's file: its title names the file,
+// its summary gives what kelvo-convert's report gives, and Escape closes it,
+// leaving the dialog and the import folder as they were.
+TEST_F(KelvoEnglish, PreviewSumsUpTheFileAsTheReportDoes) {
+  const std::filesystem::path apt =
+      WriteApt("clean.apt", "LOADTL/5\nRAPID\nGOTO/0,0,50\nFEDRAT/600,MMPM\nGOTO/30,40,50\nGOTO/30,40,0\n");
+  KelvoProcess kelvo(L"\"" + apt.wstring() + L"\"");
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const PreviewWindowView preview = OpenPreview(kelvo, dialog);
+  ASSERT_NE(preview.hWnd, nullptr);
+  EXPECT_EQ(preview.caption, L"clean.apt \u2013 Preview");
+  const Figures report = ReportFigures(CliReport(apt, {}));
+  ASSERT_EQ(report.points, L"3");
+  for (const std::wstring& line : std::vector<std::wstring>{
+           L"Reading: standard", L"Points: 3 (" + report.feed + L" feed, " + report.rapid + L" rapid)", L"  T5",
+        L"Feed: 599.8 .. 599.8 mm/min", L"Estimated time: " + report.time + L" s", L"  X " + report.x,
+        L"  Y " + report.y, L"  Z " + report.z, L"Passed over:\r\n  nothing"}) {
+    EXPECT_NE(preview.summary.find(line), std::wstring::npos) << testing::PrintToString(line) << " in\n"
+                                                              << testing::PrintToString(preview.summary);
+  }
+  person::Press(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(preview.hWnd); })) << "Escape did not close the preview";
+  EXPECT_TRUE(kelvo.Running());
+  EXPECT_EQ(TextOf(::GetDlgItem(dialog, kAptField)), apt.wstring());
+  EXPECT_FALSE(std::filesystem::exists(m_host.PathFile()));
+  person::Press(VK_ESCAPE);
+  EXPECT_TRUE(kelvo.WaitForExit());
+}
+
 TEST_F(KelvoEnglish, LabelsAndMessagesAreEnglish) {
   KelvoProcess kelvo;
   const HWND dialog = kelvo.Dialog();

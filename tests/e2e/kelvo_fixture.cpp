@@ -31,6 +31,63 @@ std::string KelvoTest::CliBytes(const std::filesystem::path& apt, bool extended)
   return kelvo::test::ReadBytes(out);
 }
 
+std::string KelvoTest::CliReport(const std::filesystem::path& apt, std::vector<std::string> more,
+                                 const std::string& out) const {
+  const std::u8string in8 = apt.u8string(), out8 = (m_scratch / out).u8string();
+  std::vector<std::string> args = {std::string(in8.begin(), in8.end()), "-q", "--report", "-o",
+                                   std::string(out8.begin(), out8.end())};
+  args.insert(args.end(), more.begin(), more.end());
+  std::FILE* report = std::tmpfile();
+  std::FILE* errors = std::tmpfile();
+  std::string text;
+  if (report && errors) {
+    EXPECT_EQ(kelvo::cli::RunConvert(args, report, errors, kelvo::cli::Language::kEnglish), 0);
+    std::rewind(report);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, report)) > 0;) text.append(buffer, n);
+  }
+  if (report) std::fclose(report);
+  if (errors) std::fclose(errors);
+  return text;
+}
+
+namespace {
+
+// The rest of the line after `label`, up to `end` (or the line's end).
+std::string After(const std::string& text, const std::string& label, const std::string& end = "\n") {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + label.size();
+  return text.substr(from, text.find(end, from) - from);
+}
+
+}  // namespace
+
+Figures ReportFigures(const std::string& report) {
+  return {Wide(After(report, "Points    ", " ")), Wide(After(After(report, "Points    "), "(", " ")),
+          Wide(After(After(report, "Points    "), "feed, ", " ")), Wide(After(report, "Time      ", " s")),
+          Wide(After(report, "Extents   X ", " mm")), Wide(After(report, "          Y ", " mm")),
+          Wide(After(report, "          Z ", " mm"))};
+}
+
+PreviewWindowView KelvoTest::ReadPreview(HWND preview) {
+  // Reading, the summary is one line ("Reading..."); read, a line per figure.
+  const bool read = WaitUntil([&] {
+    return ::IsWindowVisible(preview) && !::IsWindowVisible(::GetDlgItem(preview, kPreviewProgress)) &&
+           TextOf(::GetDlgItem(preview, kPreviewSummary)).find(L"\r\n") != std::wstring::npos;
+  });
+  EXPECT_TRUE(read) << "the preview did not finish reading";
+  return {preview, TextOf(preview), TextOf(::GetDlgItem(preview, kPreviewSummary))};
+}
+
+PreviewWindowView KelvoTest::OpenPreview(KelvoProcess& kelvo, HWND dialog) {
+  ::SetForegroundWindow(dialog);
+  person::Press(VK_F5);
+  const HWND preview = kelvo.WaitForPopup();
+  EXPECT_NE(preview, nullptr) << "F5 opened no preview";
+  return preview ? ReadPreview(preview) : PreviewWindowView{};
+}
+
 void KelvoTest::SetUp() {
   ASSERT_FALSE(MutexExists(L"hKelvoInstance")) << "another Kelvo.exe is running in this prefix";
   DeleteProfiles();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "staging/import_folder.h"
 #include "tests/e2e/kelvo_driver.h"
@@ -46,6 +47,27 @@ struct AboutBoxView {
   std::wstring folder;      // the import folder
 };
 
+// The preview window as the user sees it, once it has read the file.
+struct PreviewWindowView {
+  HWND hWnd = nullptr;
+  std::wstring caption;
+  std::wstring summary;
+};
+// Control IDs of the preview window.
+inline constexpr int kPreviewSummary = 1201;
+inline constexpr int kPreviewTool = 1204;
+inline constexpr int kPreviewProgress = 1205;
+
+// The figures a summary or a report gives: "17 (12 feed, 5 rapid)" and the
+// time and extents as the report writes them.
+struct Figures {
+  std::wstring points, feed, rapid;  // counts
+  std::wstring time;                 // seconds, "12.345"
+  std::wstring x, y, z;              // "0.000 .. 10.000"
+};
+// From kelvo-convert's text report.
+Figures ReportFigures(const std::string& report);
+
 class KelvoTest : public testing::Test {
  protected:
   void SetUp() override;
@@ -56,6 +78,17 @@ class KelvoTest : public testing::Test {
   // The path file kelvo-convert writes for this APT file, with the standard
   // or the extended reading.
   std::string CliBytes(const std::filesystem::path& apt, bool extended) const;
+
+  // kelvo-convert's text report on this APT file, with the further arguments
+  // ("--dialect extended"); writes its path file to `out` in the scratch folder.
+  std::string CliReport(const std::filesystem::path& apt, std::vector<std::string> more,
+                        const std::string& out = "cli-report.path") const;
+
+  // Presses F5 in the dialog and reads the preview once its reading has ended;
+  // fails the test when no preview comes.
+  static PreviewWindowView OpenPreview(KelvoProcess& kelvo, HWND dialog);
+  // Waits until the preview's reading has ended and reads it again.
+  static PreviewWindowView ReadPreview(HWND preview);
 
   // The next message box of the run, read; fails the test when none comes.
   static MessageBoxView NextMessage(KelvoProcess& kelvo);
