@@ -33,6 +33,9 @@ constexpr UINT WM_CONVERSION_DONE = WM_APP + 1;
 constexpr UINT_PTR IDT_PROGRESS = 1;
 constexpr UINT kProgressTick = 100;          // ms
 constexpr ULONGLONG kProgressDelay = 500;    // ms of work before the bar shows
+// A Cancel this soon after a stop was pressed for the stop (a second press
+// while it took effect), not to withdraw the path file and close.
+constexpr ULONGLONG kStopSettle = 500;       // ms
 
 // A text of the string table, in the language of the dialog.
 std::wstring LoadText(UINT id) { return win::LoadLocalizedString(id); }
@@ -182,17 +185,25 @@ void CKelvoDlg::OnOK() {
     win::ShowMessageBox(std::wstring_view(LoadText(IDS_APT_FILE_NOT_GIVEN)));
     return;
   }
+  // Staged after the conversion, such a model would be the new path file.
+  if (const auto clash = kelvo::FindSourceClash(Sources(), kelvo::ImportFolder::Host().PathFile(), {}, nullptr)) {
+    win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_MODEL_IS_PATH_FILE, clash->source.wstring())));
+    return;
+  }
   ConvertAptFile(kelvo::Reading::kStandard, kelvo::MotionCheck::kAsk);
 }
 
 // Called by Cancel and Escape. While converting, they stop the conversion
-// and the dialog stays. Otherwise the host must not pick up a path file the
-// user walked away from, whichever run wrote it.
+// and the dialog stays; pressed again while it stops or just after, they are
+// dropped, so that the path file the stop kept is not withdrawn by a double
+// press. Otherwise the host must not pick up a path file the user walked
+// away from, whichever run wrote it.
 void CKelvoDlg::OnCancel() {
   if (m_bWorking) {
     m_pJob->RequestStop();
     return;
   }
+  if (m_nStoppedAt != 0 && ::GetTickCount64() - m_nStoppedAt < kStopSettle) return;
   kelvo::WithdrawPathFile(kelvo::ImportFolder::Host());
   CxDialog::OnCancel();
 }
@@ -325,6 +336,7 @@ void CKelvoDlg::OnConversionDone() {
       return;
     }
     case kelvo::JobStatus::kStopped:
+      m_nStoppedAt = ::GetTickCount64();
       return;  // the user asked for it: the import folder is as it was
     default:
       break;
@@ -355,8 +367,7 @@ void CKelvoDlg::OnConversionDone() {
   m_nToolNumber = result.summary.toolNumber;
   // The path file is written; the user learns what to check in it before the dialog closes.
   if (const std::wstring notes = ExtendedNotes(result); !notes.empty()) win::ShowMessageBox(std::wstring_view(notes));
-  StagePartModel();
-  StageToolModels();
+  StageModels();
   CxDialog::OnOK();
 }
 
@@ -372,19 +383,23 @@ void CKelvoDlg::OnDropFiles(HDROP hDrop) {
   ::DragFinish(hDrop);
 }
 
-void CKelvoDlg::StagePartModel() { ReportStaged(kelvo::StagePartModel(kelvo::ImportFolder::Host(), m_strPartStl)); }
-
-void CKelvoDlg::StageToolModels() {
-  for (const kelvo::StagedModel& model :
-       kelvo::StageToolModels(kelvo::ImportFolder::Host(), m_nToolNumber, m_strToolStl, m_strHolderStl)) {
-    ReportStaged(model);
-  }
-}
+kelvo::ModelSources CKelvoDlg::Sources() const { return {m_strPartStl, m_strToolStl, m_strHolderStl}; }
 
 // The path file is written, so the dialog still closes after this; but a
-// model the host will not find must not pass for staged.
-void CKelvoDlg::ReportStaged(const kelvo::StagedModel& model) const {
-  if (model.done) return;
-  const std::wstring reason = Wide(kelvo::Localized(JobLanguage(), model.reason));
-  win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_STAGING_FAILED, reason)));
+// model the host will not find must not pass for staged. Each failure is
+// told with its reason and what is at its name now.
+void CKelvoDlg::StageModels() {
+  const kelvo::ImportFolder host = kelvo::ImportFolder::Host();
+  std::wstring lines;
+  for (const kelvo::StagedModel& model : kelvo::StageModels(host, m_nToolNumber, Sources())) {
+    if (model.done) continue;
+    const UINT what = model.state == kelvo::TargetState::kWithdrawn ? IDS_TARGET_WITHDRAWN
+                      : model.state == kelvo::TargetState::kAsItWas ? IDS_TARGET_AS_IT_WAS
+                                                                    : IDS_TARGET_ABSENT;
+    lines += L"\n" + Wide(kelvo::Localized(JobLanguage(), model.reason));
+    lines += L"\n" + Fill(LoadText(what), L"%1", model.target.lexically_relative(host.Folder()).wstring());
+  }
+  if (lines.empty()) return;
+  const std::wstring written = Fill(LoadText(IDS_PATH_FILE_WRITTEN), L"%1", host.PathFile().filename().wstring());
+  win::ShowMessageBox(std::wstring_view(LoadText(IDS_STAGING_FAILED) + lines + L"\n" + written));
 }

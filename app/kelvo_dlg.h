@@ -59,8 +59,9 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   // The job has ended: ask about findings, report a failure (the dialog
   // stays open), or stage the models and close.
   void OnConversionDone();
-  void StagePartModel();
-  void StageToolModels();
+  // Stages the part, tool and holder models (every source read before any
+  // target changes) and tells in one message about those that failed.
+  void StageModels();
 
  private:
   // The pictures at the window's DPI: the banner's bitmap scaled smoothly
@@ -69,8 +70,7 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   // Shows the progress bar once the work has taken a while.
   void OnProgressTimer();
   void SetWorking(bool working);
-  // Tells about each model that could not be staged: which file and why.
-  void ReportStaged(const kelvo::StagedModel& model) const;
+  kelvo::ModelSources Sources() const;
 
   // Lets the user pick a file; the chosen path replaces control targetId's text.
   void BrowseInto(int targetId, const wchar_t* filter);
@@ -80,4 +80,5 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   std::unique_ptr<CBackgroundJob> m_pJob;
   bool m_bWorking = false;
   ULONGLONG m_nWorkStart = 0;  // GetTickCount64 when the work began
+  ULONGLONG m_nStoppedAt = 0;  // GetTickCount64 when a conversion last ended stopped; 0: never
 };
