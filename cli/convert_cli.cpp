@@ -354,7 +354,8 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       return UsageError(err, language, Text(language, Msg::kPreviewIsOutput, {DisplayPath(request.previewFile)}));
   }
   if (o.stage) {
-    if (const auto clash = FindSourceClash(SourcesOf(o), request.output, request.previewFile, reportOnStdout ? out : nullptr)) {
+    std::FILE* report = reportOnStdout ? out : nullptr;
+    if (const auto clash = FindSourceClash(SourcesOf(o), request.output, request.previewFile, report)) {
       const Msg msg = clash->output == RunOutput::kPathFile  ? Msg::kModelIsPathFile
                       : clash->output == RunOutput::kPreview ? Msg::kModelIsPreview
                                                              : Msg::kModelIsReport;
