@@ -173,7 +173,7 @@ TEST_F(StagingTest, SourceThatIsTheRunsOwnOutputIsAClash) {
   test::WriteBytes(folder_.PathFile(), "path");
   test::WriteBytes(dir_ / "pv.svg", "svg");
   test::WriteBytes(dir_ / "part.stl", "part");
-  fs::create_symlink(folder_.PathFile(), dir_ / "link.stl");
+  fs::create_hard_link(folder_.PathFile(), dir_ / "link.stl");  // one file, another name
   const fs::path preview = dir_ / "pv.svg", notYet = dir_ / "new.path";
   const struct {
     const char* name;
@@ -184,7 +184,7 @@ TEST_F(StagingTest, SourceThatIsTheRunsOwnOutputIsAClash) {
       {"distinct files", {dir_ / "part.stl", {}, {}}, folder_.PathFile(), std::nullopt},
       {"part is the path file", {folder_.PathFile(), {}, {}}, folder_.PathFile(),
        SourceClash{folder_.PathFile(), RunOutput::kPathFile}},
-      {"holder is the path file by a link", {dir_ / "part.stl", {}, dir_ / "link.stl"}, folder_.PathFile(),
+      {"holder is the path file by another link", {dir_ / "part.stl", {}, dir_ / "link.stl"}, folder_.PathFile(),
        SourceClash{dir_ / "link.stl", RunOutput::kPathFile}},
       {"tool is the path file by another name", {{}, folder_.Folder() / "." / "vantrel.path", {}}, folder_.PathFile(),
        SourceClash{folder_.Folder() / "." / "vantrel.path", RunOutput::kPathFile}},
