@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cwctype>
 #include <filesystem>
 #include <string_view>
@@ -35,7 +36,7 @@ constexpr UINT kProgressTick = 100;          // ms
 constexpr ULONGLONG kProgressDelay = 500;    // ms of work before the bar shows
 // A Cancel this soon after a stop was pressed for the stop (a second press
 // while it took effect), not to withdraw the path file and close.
-constexpr ULONGLONG kStopSettle = 500;       // ms
+constexpr std::chrono::milliseconds kStopSettle{500};
 
 // A text of the string table, in the language of the dialog.
 std::wstring LoadText(UINT id) { return win::LoadLocalizedString(id); }
@@ -203,7 +204,7 @@ void CKelvoDlg::OnCancel() {
     m_pJob->RequestStop();
     return;
   }
-  if (m_nStoppedAt != 0 && ::GetTickCount64() - m_nStoppedAt < kStopSettle) return;
+  if (m_tStopped && std::chrono::steady_clock::now() - *m_tStopped < kStopSettle) return;
   kelvo::WithdrawPathFile(kelvo::ImportFolder::Host());
   CxDialog::OnCancel();
 }
@@ -336,7 +337,7 @@ void CKelvoDlg::OnConversionDone() {
       return;
     }
     case kelvo::JobStatus::kStopped:
-      m_nStoppedAt = ::GetTickCount64();
+      m_tStopped = std::chrono::steady_clock::now();
       return;  // the user asked for it: the import folder is as it was
     default:
       break;

@@ -12,8 +12,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/background_job.h"
@@ -80,5 +82,5 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   std::unique_ptr<CBackgroundJob> m_pJob;
   bool m_bWorking = false;
   ULONGLONG m_nWorkStart = 0;  // GetTickCount64 when the work began
-  ULONGLONG m_nStoppedAt = 0;  // GetTickCount64 when a conversion last ended stopped; 0: never
+  std::optional<std::chrono::steady_clock::time_point> m_tStopped;  // when a conversion last ended stopped
 };
