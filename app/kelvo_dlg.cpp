@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cwctype>
 #include <filesystem>
 #include <string_view>
@@ -38,6 +39,9 @@ constexpr UINT WM_CONVERSION_DONE = WM_APP + 1;
 constexpr UINT_PTR IDT_PROGRESS = 1;
 constexpr UINT kProgressTick = 100;          // ms
 constexpr ULONGLONG kProgressDelay = 500;    // ms of work before the bar shows
+// A Cancel this soon after a stop was pressed for the stop (a second press
+// while it took effect), not to withdraw the path file and close.
+constexpr std::chrono::milliseconds kStopSettle{500};
 
 // A text of the string table, in the language of the dialog.
 std::wstring LoadText(UINT id) { return win::LoadLocalizedString(id); }
@@ -187,6 +191,11 @@ void CKelvoDlg::OnOK() {
     win::ShowMessageBox(std::wstring_view(LoadText(IDS_APT_FILE_NOT_GIVEN)));
     return;
   }
+  // Staged after the conversion, such a model would be the new path file.
+  if (const auto clash = kelvo::FindSourceClash(Sources(), kelvo::ImportFolder::Host().PathFile(), {}, nullptr)) {
+    win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_MODEL_IS_PATH_FILE, clash->source.wstring())));
+    return;
+  }
   // A tool chosen in the preview is the extended reading's: nothing to ask.
   if (m_chosenTool && m_chosenTool->aptFile == m_strAptFile) {
     ConvertAptFile(kelvo::Reading::kExtended, kelvo::MotionCheck::kOff);
@@ -223,13 +232,16 @@ void CKelvoDlg::OnPreview() {
 }
 
 // Called by Cancel and Escape. While converting, they stop the conversion
-// and the dialog stays. Otherwise the host must not pick up a path file the
-// user walked away from, whichever run wrote it.
+// and the dialog stays; pressed again while it stops or just after, they are
+// dropped, so that the path file the stop kept is not withdrawn by a double
+// press. Otherwise the host must not pick up a path file the user walked
+// away from, whichever run wrote it.
 void CKelvoDlg::OnCancel() {
   if (m_bWorking) {
     m_pJob->RequestStop();
     return;
   }
+  if (m_tStopped && std::chrono::steady_clock::now() - *m_tStopped < kStopSettle) return;
   kelvo::WithdrawPathFile(kelvo::ImportFolder::Host());
   CxDialog::OnCancel();
 }
@@ -375,6 +387,7 @@ void CKelvoDlg::OnConversionDone() {
       return;
     }
     case kelvo::JobStatus::kStopped:
+      m_tStopped = std::chrono::steady_clock::now();
       return;  // the user asked for it: the import folder is as it was
     default:
       break;
@@ -405,8 +418,7 @@ void CKelvoDlg::OnConversionDone() {
   m_nToolNumber = result.summary.toolNumber;
   // The path file is written; the user learns what to check in it before the dialog closes.
   if (const std::wstring notes = ExtendedNotes(result); !notes.empty()) win::ShowMessageBox(std::wstring_view(notes));
-  StagePartModel();
-  StageToolModels();
+  StageModels();
   CxDialog::OnOK();
 }
 
@@ -422,19 +434,23 @@ void CKelvoDlg::OnDropFiles(HDROP hDrop) {
   ::DragFinish(hDrop);
 }
 
-void CKelvoDlg::StagePartModel() { ReportStaged(kelvo::StagePartModel(kelvo::ImportFolder::Host(), m_strPartStl)); }
-
-void CKelvoDlg::StageToolModels() {
-  for (const kelvo::StagedModel& model :
-       kelvo::StageToolModels(kelvo::ImportFolder::Host(), m_nToolNumber, m_strToolStl, m_strHolderStl)) {
-    ReportStaged(model);
-  }
-}
+kelvo::ModelSources CKelvoDlg::Sources() const { return {m_strPartStl, m_strToolStl, m_strHolderStl}; }
 
 // The path file is written, so the dialog still closes after this; but a
-// model the host will not find must not pass for staged.
-void CKelvoDlg::ReportStaged(const kelvo::StagedModel& model) const {
-  if (model.done) return;
-  const std::wstring reason = Wide(kelvo::Localized(JobLanguage(), model.reason));
-  win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_STAGING_FAILED, reason)));
+// model the host will not find must not pass for staged. Each failure is
+// told with its reason and what is at its name now.
+void CKelvoDlg::StageModels() {
+  const kelvo::ImportFolder host = kelvo::ImportFolder::Host();
+  std::wstring lines;
+  for (const kelvo::StagedModel& model : kelvo::StageModels(host, m_nToolNumber, Sources())) {
+    if (model.done) continue;
+    const UINT what = model.state == kelvo::TargetState::kWithdrawn ? IDS_TARGET_WITHDRAWN
+                      : model.state == kelvo::TargetState::kAsItWas ? IDS_TARGET_AS_IT_WAS
+                                                                    : IDS_TARGET_ABSENT;
+    lines += L"\n" + Wide(kelvo::Localized(JobLanguage(), model.reason));
+    lines += L"\n" + Fill(LoadText(what), L"%1", model.target.lexically_relative(host.Folder()).wstring());
+  }
+  if (lines.empty()) return;
+  const std::wstring written = Fill(LoadText(IDS_PATH_FILE_WRITTEN), L"%1", host.PathFile().filename().wstring());
+  win::ShowMessageBox(std::wstring_view(LoadText(IDS_STAGING_FAILED) + lines + L"\n" + written));
 }

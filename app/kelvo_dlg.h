@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,8 +64,9 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   // The job has ended: ask about findings, report a failure (the dialog
   // stays open), or stage the models and close.
   void OnConversionDone();
-  void StagePartModel();
-  void StageToolModels();
+  // Stages the part, tool and holder models (every source read before any
+  // target changes) and tells in one message about those that failed.
+  void StageModels();
 
  private:
   // The pictures at the window's DPI: the banner's bitmap scaled smoothly
@@ -73,8 +75,7 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   // Shows the progress bar once the work has taken a while.
   void OnProgressTimer();
   void SetWorking(bool working);
-  // Tells about each model that could not be staged: which file and why.
-  void ReportStaged(const kelvo::StagedModel& model) const;
+  kelvo::ModelSources Sources() const;
 
   // Lets the user pick a file, starting in `folder` when given; the chosen
   // path replaces control targetId's text and is returned (empty: none chosen).
@@ -92,4 +93,5 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   };
   std::optional<ChosenTool> m_chosenTool;
   ULONGLONG m_nWorkStart = 0;  // GetTickCount64 when the work began
+  std::optional<std::chrono::steady_clock::time_point> m_tStopped;  // when a conversion last ended stopped
 };

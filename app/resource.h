@@ -38,6 +38,14 @@
 // After the extended reading: what it could not follow and the tools it met
 // ("%1" and "%2" stand for the list of tools and the tool converted).
 #define IDS_EXTENDED_NOTES 214
+// After a model that could not be staged: what is at its name now ("%1"),
+// then that the path file ("%1") was written all the same.
+#define IDS_TARGET_WITHDRAWN 240
+#define IDS_TARGET_AS_IT_WAS 241
+#define IDS_TARGET_ABSENT 242
+#define IDS_PATH_FILE_WRITTEN 243
+// A model that is the path file this very conversion writes.
+#define IDS_MODEL_IS_PATH_FILE 244
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

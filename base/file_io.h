@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -107,8 +108,10 @@ using ByteSink = std::function<void(std::string_view)>;
 bool ReplaceFileContents(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& produce,
                          std::string* error = nullptr);
 
-// Copies the file `from` over `to`, all or nothing, as ReplaceFileContents.
-bool CopyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr);
+// Copies the rest of `from` into `to` (opened, not yet committed), so that
+// several copies can be made before any of them replaces its target. False,
+// with the reason in `error` and `to` abandoned, on a read or write failure.
+bool CopyInto(InputFile& from, OutputFile& to, std::string* error = nullptr);
 
 // The system's reason for the last failed file operation of this thread (an
 // Open that returned false), as text.
@@ -125,6 +128,10 @@ bool IsDeviceOrPipe(const std::filesystem::path& path) noexcept;
 
 // True when both names lead to the same existing file (also through links).
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept;
+
+// True when `stream` writes into the existing file `file` (standard output
+// redirected to it, by any name).
+bool StreamWritesInto(std::FILE* stream, const std::filesystem::path& file) noexcept;
 
 // The name under which a run writes `target` before it replaces it: hidden,
 // beside it, with `tag` (a random number) in hex, shortened so that the name
@@ -145,5 +152,12 @@ enum class FileClash {
 };
 FileClash CheckDistinctFiles(const std::filesystem::path& input, const std::filesystem::path& output,
                              const std::filesystem::path& preview, bool reportOnStandardOutput = false);
+
+// True when two names given to one run are one file: the same file on the
+// disk (device and inode, volume and index), or, where nothing is yet, the
+// same name once links, "." and ".." are resolved. Empty names, "-",
+// devices and pipes are never one file with anything: they may take several
+// outputs (`-o /dev/null --preview /dev/null`).
+bool SameRunFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 }  // namespace kelvo

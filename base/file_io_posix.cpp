@@ -336,4 +336,10 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) no
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool StreamWritesInto(std::FILE* stream, const std::filesystem::path& file) noexcept {
+  struct stat out {}, st {};
+  return ::fstat(::fileno(stream), &out) == 0 && S_ISREG(out.st_mode) && ::stat(file.c_str(), &st) == 0 &&
+         out.st_dev == st.st_dev && out.st_ino == st.st_ino;
+}
+
 }  // namespace kelvo

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <io.h>
 
 #include <atomic>
 #include <random>
@@ -222,18 +223,40 @@ bool IsDeviceOrPipe(const std::filesystem::path& path) noexcept {
   return type != FILE_TYPE_DISK;
 }
 
+namespace {
+
+// The volume and index of the file behind `h`; false for anything but a file on a disk.
+bool DiskFileIdentity(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
+  return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) != 0;
+}
+
+bool IdentityOf(const std::filesystem::path& p, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE h = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = DiskFileIdentity(h, info);
+  CloseHandle(h);
+  return ok;
+}
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept {
-  const auto identity = [](const std::filesystem::path& p, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE h = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    const bool ok = GetFileInformationByHandle(h, &info) != 0 && GetFileType(h) == FILE_TYPE_DISK;
-    CloseHandle(h);
-    return ok;
-  };
   BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-  return identity(a, ia) && identity(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+  return IdentityOf(a, ia) && IdentityOf(b, ib) && SameIdentity(ia, ib);
+}
+
+bool StreamWritesInto(std::FILE* stream, const std::filesystem::path& file) noexcept {
+  const int fd = _fileno(stream);
+  const HANDLE out = fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION io{}, ifile{};
+  return out != nullptr && out != INVALID_HANDLE_VALUE && DiskFileIdentity(out, io) && IdentityOf(file, ifile) &&
+         SameIdentity(io, ifile);
 }
 
 }  // namespace kelvo

@@ -32,19 +32,16 @@ bool ReplaceFileContents(const std::filesystem::path& path, const std::function<
   return true;
 }
 
-bool CopyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error) {
-  InputFile source;
-  if (!source.Open(from)) {
-    if (error) *error = DisplayPath(from) + ": cannot be opened";
+bool CopyInto(InputFile& from, OutputFile& to, std::string* error) {
+  try {
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (std::size_t n; (n = from.Read(buffer.data(), buffer.size())) > 0;) to.Write(buffer.data(), n);
+    return true;
+  } catch (const FileError& e) {
+    if (error) *error = e.what();
+    to.Abandon();
     return false;
   }
-  return ReplaceFileContents(
-      to,
-      [&](const ByteSink& write) {
-        std::vector<char> buffer(std::size_t{1} << 20);
-        for (std::size_t n; (n = source.Read(buffer.data(), buffer.size())) > 0;) write({buffer.data(), n});
-      },
-      error);
 }
 
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& target, std::uint64_t tag, std::size_t maxName) {
@@ -94,15 +91,15 @@ FileClash CheckDistinctFiles(const std::filesystem::path& input, const std::file
   if (outputToStdout + previewToStdout + reportOnStandardOutput > 1) {
     return FileClash::kSeveralOnStandardOutput;
   }
-  const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
-    // Devices and FIFOs may well take several outputs: `-o /dev/null --preview /dev/null`.
-    return !a.empty() && !b.empty() && !IsStandardOutput(a) && !IsStandardOutput(b) && !IsDeviceOrPipe(a) &&
-           !IsDeviceOrPipe(b) && SameName(a, b);
-  };
-  if (same(input, output)) return FileClash::kOutputIsInput;
-  if (same(input, preview)) return FileClash::kPreviewIsInput;
-  if (same(output, preview)) return FileClash::kPreviewIsOutput;
+  if (SameRunFile(input, output)) return FileClash::kOutputIsInput;
+  if (SameRunFile(input, preview)) return FileClash::kPreviewIsInput;
+  if (SameRunFile(output, preview)) return FileClash::kPreviewIsOutput;
   return FileClash::kNone;
+}
+
+bool SameRunFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return !a.empty() && !b.empty() && !IsStandardOutput(a) && !IsStandardOutput(b) && !IsDeviceOrPipe(a) &&
+         !IsDeviceOrPipe(b) && SameName(a, b);
 }
 
 }  // namespace kelvo

@@ -23,6 +23,12 @@ enum class Msg {
   kCopiedFrom,
   kCannotRemove,
   kCannotCopy,
+  // After a model that could not be staged, what is there now ({1} its name
+  // in the import folder), then that the path file ({1}) was written all the same.
+  kTargetWithdrawn,
+  kTargetAsItWas,
+  kTargetAbsent,
+  kPathFileWritten,
   kPreviewNotWritten,  // {1} the SVG file and the reason
   // The standard reading would change the motion: {1} the APT file (the
   // findings follow as they are); {1} how many more; the hint after them.
@@ -97,6 +103,10 @@ enum class Msg {
   kOutputIsInput,
   kPreviewIsInput,
   kPreviewIsOutput,
+  // {1} a model (--part, --tool, --holder) that is one of the run's own outputs.
+  kModelIsPathFile,
+  kModelIsPreview,
+  kModelIsReport,
   // What was printed did not all arrive: {1} why.
   kStandardOutputFailed,
   kWriteFailed,

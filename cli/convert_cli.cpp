@@ -261,8 +261,13 @@ std::string JobMessageText(const JobMessage& m, Language language) {
   return m.text;
 }
 
-// One line per staged name; failures are printed even when quiet.
-bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err, Language language) {
+// The models --part, --tool and --holder name.
+ModelSources SourcesOf(const Options& o) { return {FromUtf8(o.part), FromUtf8(o.tool), FromUtf8(o.holder)}; }
+
+// One line per staged name; a failure is printed even when quiet, with what
+// is at that name now.
+bool ReportStaged(const StagedModel& model, const ImportFolder& folder, bool quiet, std::FILE* err,
+                  Language language) {
   if (model.done && quiet) return true;
   const std::string target = DisplayPath(model.target);
   const std::string source = model.source.empty() ? std::string() : DisplayPath(model.source);
@@ -270,15 +275,24 @@ bool ReportStaged(const StagedModel& model, bool quiet, std::FILE* err, Language
                              : (source.empty() ? Msg::kCannotRemove : Msg::kCannotCopy);
   const std::string reason = Localized(language, model.reason);
   Say(err, source.empty() ? Text(language, msg, {target, reason}) : Text(language, msg, {target, source, reason}));
-  return model.done;
+  if (model.done) return true;
+  const std::string name = DisplayPath(model.target.lexically_relative(folder.Folder()));
+  switch (model.state) {
+    case TargetState::kWithdrawn: Say(err, Text(language, Msg::kTargetWithdrawn, {name})); break;
+    case TargetState::kAsItWas: Say(err, Text(language, Msg::kTargetAsItWas, {name})); break;
+    case TargetState::kAbsent: Say(err, Text(language, Msg::kTargetAbsent, {name})); break;
+    case TargetState::kStaged: break;
+  }
+  return false;
 }
 
 // The staging of the dialog's OK, after a successful conversion.
 bool Stage(const ImportFolder& folder, const Options& o, std::int32_t toolNumber, std::FILE* err, Language language) {
-  bool staged = ReportStaged(StagePartModel(folder, FromUtf8(o.part)), o.quiet, err, language);
-  for (const StagedModel& model : StageToolModels(folder, toolNumber, FromUtf8(o.tool), FromUtf8(o.holder))) {
-    staged = ReportStaged(model, o.quiet, err, language) && staged;
+  bool staged = true;
+  for (const StagedModel& model : StageModels(folder, toolNumber, SourcesOf(o))) {
+    staged = ReportStaged(model, folder, o.quiet, err, language) && staged;
   }
+  if (!staged) Say(err, Text(language, Msg::kPathFileWritten, {DisplayPath(folder.PathFile().filename())}));
   return staged;
 }
 
@@ -338,6 +352,15 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       return UsageError(err, language, Text(language, Msg::kPreviewIsInput, {DisplayPath(request.previewFile)}));
     case FileClash::kPreviewIsOutput:
       return UsageError(err, language, Text(language, Msg::kPreviewIsOutput, {DisplayPath(request.previewFile)}));
+  }
+  if (o.stage) {
+    std::FILE* report = reportOnStdout ? out : nullptr;
+    if (const auto clash = FindSourceClash(SourcesOf(o), request.output, request.previewFile, report)) {
+      const Msg msg = clash->output == RunOutput::kPathFile  ? Msg::kModelIsPathFile
+                      : clash->output == RunOutput::kPreview ? Msg::kModelIsPreview
+                                                             : Msg::kModelIsReport;
+      return UsageError(err, language, Text(language, msg, {DisplayPath(clash->source)}));
+    }
   }
 
   const auto start = std::chrono::steady_clock::now();

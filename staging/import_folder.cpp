@@ -16,24 +16,62 @@ std::string NumberedModelName(char prefix, std::int32_t toolNumber) {
   return std::string(1, prefix) + "_" + std::string(digits, end) + ".stl";
 }
 
-// Puts the model in place, or withdraws the target when there is no source
-// or the source cannot be opened.
-void Stage(StagedModel& model) {
+// One model on its way: the copy waits beside its target until every
+// source has been read.
+struct Step {
+  StagedModel model;
+  OutputFile copy;
+  bool existed = false;  // the target was there before
+  bool copied = false;   // the copy waits for its rename
+  bool withdraw = false;
+};
+
+// Reads the source into a temporary file beside the target; without a source,
+// or one that cannot be opened, the target is to be withdrawn.
+void Prepare(Step& step) {
+  StagedModel& model = step.model;
+  std::error_code ignored;
+  step.existed = std::filesystem::symlink_status(model.target, ignored).type() != std::filesystem::file_type::not_found;
   if (model.source.empty()) {
-    model.done = RemoveFileAt(model.target, &model.reason);
+    step.withdraw = true;
     return;
   }
   if (SameFile(model.source, model.target)) {
     model.reason = DisplayPath(model.source) + ": is the staged model itself; left as it is";
     return;
   }
-  if (InputFile source; !source.Open(model.source)) {
-    const std::string why = LastSystemError();
-    model.reason = DisplayPath(model.source) + ": " + why;
-    RemoveFileAt(model.target);
+  InputFile source;
+  if (!source.Open(model.source)) {
+    model.reason = DisplayPath(model.source) + ": " + LastSystemError();
+    step.withdraw = true;
     return;
   }
-  model.done = CopyFileReplacing(model.source, model.target, &model.reason);
+  if (!step.copy.Open(model.target)) {
+    model.reason = step.copy.Error();
+    return;
+  }
+  step.copied = CopyInto(source, step.copy, &model.reason);
+}
+
+// Puts the copy in place or withdraws the target, and notes what is there now.
+void Finish(Step& step) {
+  StagedModel& model = step.model;
+  if (step.copied) {
+    model.done = step.copy.Commit();
+    if (!model.done) model.reason = step.copy.Error();
+  } else if (step.withdraw) {
+    // A source that could not be opened keeps its reason; the step failed.
+    const bool removed = RemoveFileAt(model.target, model.source.empty() ? &model.reason : nullptr);
+    model.done = removed && model.source.empty();
+  }
+  std::error_code ignored;
+  if (model.done && !model.source.empty()) {
+    model.state = TargetState::kStaged;
+  } else if (std::filesystem::symlink_status(model.target, ignored).type() != std::filesystem::file_type::not_found) {
+    model.state = TargetState::kAsItWas;
+  } else {
+    model.state = step.existed ? TargetState::kWithdrawn : TargetState::kAbsent;
+  }
 }
 
 }  // namespace
@@ -46,19 +84,31 @@ std::filesystem::path ImportFolder::HolderModel(std::int32_t toolNumber) const {
   return ToolFolder() / NumberedModelName('H', toolNumber);
 }
 
-StagedModel StagePartModel(const ImportFolder& folder, const std::filesystem::path& partStl) {
-  StagedModel part{folder.PartModel(), partStl, false, {}};
-  Stage(part);
-  return part;
+std::array<StagedModel, 3> StageModels(const ImportFolder& folder, std::int32_t toolNumber,
+                                       const ModelSources& sources) {
+  std::array<Step, 3> steps;
+  const std::array<std::filesystem::path, 3> targets{folder.PartModel(), folder.ToolModel(toolNumber),
+                                                     folder.HolderModel(toolNumber)};
+  const std::array<const std::filesystem::path*, 3> from{&sources.part, &sources.tool, &sources.holder};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    steps[i].model.target = targets[i];
+    steps[i].model.source = *from[i];
+  }
+  for (Step& step : steps) Prepare(step);
+  for (Step& step : steps) Finish(step);
+  return {std::move(steps[0].model), std::move(steps[1].model), std::move(steps[2].model)};
 }
 
-std::array<StagedModel, 2> StageToolModels(const ImportFolder& folder, std::int32_t toolNumber,
-                                           const std::filesystem::path& toolStl,
-                                           const std::filesystem::path& holderStl) {
-  std::array<StagedModel, 2> models{StagedModel{folder.ToolModel(toolNumber), toolStl, false, {}},
-                                    StagedModel{folder.HolderModel(toolNumber), holderStl, false, {}}};
-  for (StagedModel& model : models) Stage(model);
-  return models;
+std::optional<SourceClash> FindSourceClash(const ModelSources& sources, const std::filesystem::path& pathFile,
+                                           const std::filesystem::path& preview, std::FILE* report) {
+  for (const std::filesystem::path* source : {&sources.part, &sources.tool, &sources.holder}) {
+    if (SameRunFile(*source, pathFile)) return SourceClash{*source, RunOutput::kPathFile};
+    if (SameRunFile(*source, preview)) return SourceClash{*source, RunOutput::kPreview};
+    if (report && !source->empty() && StreamWritesInto(report, *source)) {
+      return SourceClash{*source, RunOutput::kReport};
+    }
+  }
+  return std::nullopt;
 }
 
 bool WithdrawPathFile(const ImportFolder& folder) { return RemoveFileAt(folder.PathFile()); }

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +37,21 @@ class ImportFolder {
   std::filesystem::path folder_;
 };
 
-// What one staging step left at its target; the dialog and the command line
-// tell the user about each step that failed.
+// The models one OK stages. An empty name withdraws its target.
+struct ModelSources {
+  std::filesystem::path part, tool, holder;
+};
+
+// What a staging step left at its target, for telling the user what was done.
+enum class TargetState {
+  kStaged,     // a copy of the source
+  kWithdrawn,  // removed by this run
+  kAbsent,     // not there, and not there before either
+  kAsItWas,    // the earlier file stays
+};
+
+// What one staging step did; the dialog and the command line tell the user
+// about each step that failed.
 struct StagedModel {
   std::filesystem::path target;
   std::filesystem::path source;  // empty: the target was only withdrawn
@@ -44,22 +59,35 @@ struct StagedModel {
   bool done = false;
   // Why not: the path and the system's reason (UTF-8, safe to print).
   std::string reason;
+  TargetState state = TargetState::kAbsent;
 };
 
-// Each model is copied to a temporary file beside its target, which replaces
-// the target only when complete: the host never sees half a model, and a
-// failed copy leaves the earlier model. A source that cannot be opened
-// withdraws the target; a source that is the target itself (or a link to it)
-// is left alone and reported.
+// Stages part.stl, TOOLS\T_<n>.stl and TOOLS\H_<n>.stl (n the converted tool
+// number), in that order: each named model is copied over its target, each
+// target without one is withdrawn.
+//
+// Every source is copied to a temporary file beside its target before any
+// target changes, so a source that is another model's target (a holder taken
+// from the earlier part.stl) is never lost; each copy then replaces its
+// target in one rename: the host never sees half a model, and a failed copy
+// leaves the earlier model. A source that cannot be opened withdraws its
+// target; a source that is its target itself (or a link to it) is left alone
+// and reported.
+std::array<StagedModel, 3> StageModels(const ImportFolder& folder, std::int32_t toolNumber,
+                                       const ModelSources& sources);
 
-// Withdraws part.stl, or copies `partStl` over it when it is not empty.
-StagedModel StagePartModel(const ImportFolder& folder, const std::filesystem::path& partStl);
-
-// Withdraws TOOLS\T_<n>.stl and TOOLS\H_<n>.stl for the converted tool
-// number, or copies the tool and holder models that are named over them.
-std::array<StagedModel, 2> StageToolModels(const ImportFolder& folder, std::int32_t toolNumber,
-                                           const std::filesystem::path& toolStl,
-                                           const std::filesystem::path& holderStl);
+// A model source that is one of the run's own outputs would be staged as
+// that output, not as the user's model: the run must not start.
+enum class RunOutput { kPathFile, kPreview, kReport };
+struct SourceClash {
+  std::filesystem::path source;
+  RunOutput output;
+};
+// The first model source (part, tool, holder) that is the path file, the
+// preview (empty: none) or the file the report stream writes into (null:
+// no report); one file by its identity on the disk, not by its name.
+std::optional<SourceClash> FindSourceClash(const ModelSources& sources, const std::filesystem::path& pathFile,
+                                           const std::filesystem::path& preview, std::FILE* report);
 
 // Removes vantrel.path, whoever wrote it; part and tool models stay. False
 // when a file is there and could not be removed.

@@ -338,20 +338,90 @@ TEST_F(StageCli, StagesToolAndHolderUnderTheConvertedToolNumber) {
   EXPECT_EQ(Read("TOOLS/T_4.stl"), "earlier tool 4");
 }
 
+// Each model that could not be staged is named with the reason and with what
+// is at its name now; then that the path file was written all the same.
 TEST_F(StageCli, ReportsModelsThatCouldNotBeStagedEvenWhenQuiet) {
-  std::filesystem::remove_all(imports_ / "TOOLS");
+  const struct {
+    Language language;
+    std::string cannotCopy, withdrawn, notThere, written;
+  } cases[] = {
+      {Language::kEnglish, ": cannot copy ", "part.stl was withdrawn", " is not there",
+       "vantrel.path was written, but not every model was staged"},
+      {Language::kJapanese, " をコピーできません: ", "part.stl は削除しました", " はありません",
+       "vantrel.path は書き込みましたが、配置できなかったモデルがあります"},
+  };
   test::WriteBytes(dir_ / "t.stl", "tool");
-  const Outcome r = RunCli({U8(dir_ / "tool4.apt"), "--stage", "--part", U8(dir_ / "missing.stl"), "--tool",
-                            U8(dir_ / "t.stl"), "--import-folder", U8(imports_), "-q"});
-  EXPECT_EQ(r.code, 3);
-  EXPECT_TRUE(Exists("vantrel.path"));
+  std::filesystem::remove_all(imports_ / "TOOLS");
+  for (const auto& c : cases) {
+    test::WriteBytes(imports_ / "part.stl", "earlier part");
+    const Outcome r = RunCliIn(c.language, {U8(dir_ / "tool4.apt"), "--stage", "--part", U8(dir_ / "missing.stl"),
+                                            "--tool", U8(dir_ / "t.stl"), "--import-folder", U8(imports_), "-q"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(Exists("vantrel.path"));
+    EXPECT_FALSE(Exists("part.stl"));
+    EXPECT_FALSE(Exists("TOOLS")) << "the TOOLS folder is never created";
+    const std::string partLine = c.language == Language::kEnglish
+                                     ? U8(imports_ / "part.stl") + ": cannot copy " + U8(dir_ / "missing.stl") + " there: "
+                                     : U8(imports_ / "part.stl") + ": " + U8(dir_ / "missing.stl") + c.cannotCopy;
+    const std::string toolLine = c.language == Language::kEnglish
+                                     ? U8(imports_ / "TOOLS" / "T_4.stl") + ": cannot copy " + U8(dir_ / "t.stl") + " there: "
+                                     : U8(imports_ / "TOOLS" / "T_4.stl") + ": " + U8(dir_ / "t.stl") + c.cannotCopy;
+    EXPECT_EQ(r.err, "kelvo-convert: " + partLine + U8(dir_ / "missing.stl") + ": " + NothingThere(dir_ / "missing.stl") +
+                         "\nkelvo-convert: " + c.withdrawn +
+                         "\nkelvo-convert: " + toolLine + U8(imports_ / "TOOLS" / "T_4.stl") + ": " +
+                         NothingThere(imports_ / "TOOLS" / "T_4.stl") +
+                         "\nkelvo-convert: " + U8(std::filesystem::path("TOOLS") / "T_4.stl") + c.notThere +
+                         "\nkelvo-convert: " + c.written + "\n");
+  }
+}
+
+// A model that is a file the run itself writes would be staged as that file:
+// the run is a usage error and changes nothing, whatever name the model has.
+TEST_F(StageCli, ModelsThatAreTheRunsOwnOutputsAreUsageErrors) {
+  test::WriteBytes(imports_ / "vantrel.path", "earlier path");
+  test::WriteBytes(dir_ / "pv.svg", "earlier preview");
+  test::WriteBytes(dir_ / "report.txt", "earlier report");
+  const std::string apt = U8(dir_ / "tool4.apt"), folder = U8(imports_), pathFile = U8(imports_ / "vantrel.path");
+  const struct {
+    std::vector<std::string> args;
+    bool reportToFile;
+    std::string message;
+  } cases[] = {
+      {{"--part", pathFile}, false, "the model " + pathFile + " is the path file this run writes"},
+      {{"--holder", U8(imports_ / "." / "vantrel.path")}, false, "is the path file this run writes"},
+      {{"--tool", U8(dir_ / "pv.svg"), "--preview", U8(dir_ / "pv.svg")}, false, "is the preview this run writes"},
+      {{"--part", U8(dir_ / "report.txt"), "--report"}, true, "is where standard output, the report, goes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args{apt, "--stage", "--import-folder", folder};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::FILE* out = c.reportToFile ? std::fopen((dir_ / "report.txt").string().c_str(), "ab") : std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    std::FILE* err = std::tmpfile();
+    const int code = RunConvert(args, out, err, Language::kEnglish);
+    std::fclose(out);
+    const std::string errText = Drain(err);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(errText.find(c.message), std::string::npos) << errText;
+    EXPECT_EQ(Read("vantrel.path"), "earlier path");
+    EXPECT_EQ(Read("part.stl"), "earlier part");
+    EXPECT_EQ(Read("TOOLS/T_4.stl"), "earlier tool 4");
+    EXPECT_EQ(Read("TOOLS/H_4.stl"), "earlier holder 4");
+    EXPECT_EQ(test::ReadBytes(dir_ / "pv.svg"), "earlier preview");
+    EXPECT_EQ(test::ReadBytes(dir_ / "report.txt"), "earlier report");
+  }
+}
+
+// The models come from the import folder itself: each is read before any
+// name changes, so none is lost.
+TEST_F(StageCli, ModelsTakenFromTheImportFolderAreKept) {
+  const Outcome r = RunCli({U8(dir_ / "tool4.apt"), "--stage", "--import-folder", U8(imports_), "--holder",
+                            U8(imports_ / "part.stl"), "--tool", U8(imports_ / "TOOLS" / "H_4.stl"), "-q"});
+  EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_FALSE(Exists("part.stl"));
-  EXPECT_FALSE(Exists("TOOLS")) << "the TOOLS folder is never created";
-  EXPECT_EQ(r.err, "kelvo-convert: " + U8(imports_ / "part.stl") + ": cannot copy " + U8(dir_ / "missing.stl") +
-                       " there: " + U8(dir_ / "missing.stl") + ": " + NothingThere(dir_ / "missing.stl") +
-                       "\nkelvo-convert: " + U8(imports_ / "TOOLS" / "T_4.stl") + ": cannot copy " + U8(dir_ / "t.stl") +
-                       " there: " + U8(imports_ / "TOOLS" / "T_4.stl") + ": " + NothingThere(imports_ / "TOOLS" / "T_4.stl") +
-                       "\n");
+  EXPECT_EQ(Read("TOOLS/T_4.stl"), "earlier holder 4");
+  EXPECT_EQ(Read("TOOLS/H_4.stl"), "earlier part");
 }
 
 TEST_F(StageCli, FailedConversionStagesNothing) {

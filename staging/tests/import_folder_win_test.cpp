@@ -30,11 +30,14 @@ TEST(StagingHeldFiles, AreReportedAndKeptAsTheyWere) {
     const auto path = HoldOpen(folder.PathFile());
     ASSERT_TRUE(part && tool && path);
 
-    EXPECT_FALSE(StagePartModel(folder, {}).done);
-    EXPECT_FALSE(StagePartModel(folder, dir / "new.stl").done);
-    const auto models = StageToolModels(folder, 2, {}, {});
-    EXPECT_FALSE(models[0].done);
-    EXPECT_TRUE(models[1].done);
+    const auto withdrawn = StageModels(folder, 2, {});
+    EXPECT_FALSE(withdrawn[0].done);
+    EXPECT_EQ(withdrawn[0].state, TargetState::kAsItWas);
+    EXPECT_FALSE(withdrawn[1].done);
+    EXPECT_TRUE(withdrawn[2].done);
+    const StagedModel copied = StageModels(folder, 2, {dir / "new.stl", {}, {}})[0];
+    EXPECT_FALSE(copied.done);
+    EXPECT_EQ(copied.state, TargetState::kAsItWas);
     EXPECT_FALSE(WithdrawPathFile(folder));
   }
   EXPECT_EQ(test::ReadBytes(folder.PartModel()), "held part");

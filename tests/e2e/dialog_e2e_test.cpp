@@ -268,18 +268,27 @@ TEST_F(KelvoDialog, LongConversionShowsProgressAndStopsOnCancel) {
       EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, id))) << "control " << id;
     }
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDCANCEL)));
-    if (escape) person::Press(VK_ESCAPE);
-    else person::Click(::GetDlgItem(dialog, IDCANCEL));
+    if (escape) {
+      person::Press(VK_ESCAPE);
+    } else {
+      // Escape again while it stops or just after: meant for the stop, dropped.
+      person::Click(::GetDlgItem(dialog, IDCANCEL));
+      ::Sleep(300);
+      person::Press(VK_ESCAPE);
+    }
     EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(progress); }, 3)) << "did not stop";
     ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE; }, 3));
+    ::Sleep(100);
     EXPECT_TRUE(kelvo.Running());
     EXPECT_TRUE(kelvo.Popups().empty());
     EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path");
     EXPECT_EQ(ReadFile(m_host.PartModel()), "earlier part");
     EXPECT_EQ(kelvo::test::FileNames(m_host.Folder()), (std::vector<std::string>{"TOOLS", "part.stl", "vantrel.path"}));
   }
+  ::Sleep(600);  // half a second after the stop, Escape is Cancel again
   person::Press(VK_ESCAPE);
   EXPECT_TRUE(kelvo.WaitForExit());
+  EXPECT_FALSE(fs::exists(m_host.PathFile()));
   fs::remove(apt);
 }
 
@@ -298,13 +307,28 @@ TEST_F(KelvoDialog, StagingFailureNamesTheFileAndStillCloses) {
   ASSERT_TRUE(::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &gui));
   EXPECT_EQ(gui.hwndFocus, ::GetDlgItem(dialog, kAptField)) << "the focus starts in the APT field";
   person::Retype(::GetDlgItem(dialog, kAptField), L"\"" + apt.wstring() + L"\"");
+  // The path file itself as the part model is refused before anything is written.
+  person::Retype(::GetDlgItem(dialog, kPartField), m_host.PathFile().wstring());
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(dialog, kPartField)) == m_host.PathFile().wstring(); }));
+  person::Click(::GetDlgItem(dialog, IDOK));
+  const MessageBoxView clash = NextMessage(kelvo);
+  EXPECT_EQ(FirstLine(clash.text),
+            L"モデルファイルが、この変換で書き込むパスファイルそのものです。別のファイルを指定してください。");
+  ClickOk(clash);
+  EXPECT_TRUE(kelvo.Running());
+  EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path");
+  EXPECT_EQ(ReadFile(m_host.PartModel()), "earlier part");
+
   person::Retype(::GetDlgItem(dialog, kPartField), missing.wstring());
   ASSERT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(dialog, kPartField)) == missing.wstring(); }));
   person::Click(::GetDlgItem(dialog, IDOK));
 
+  // The file and the reason, what is at the name now, and that the path file is written.
   const MessageBoxView box = NextMessage(kelvo);
   EXPECT_EQ(FirstLine(box.text), L"モデルファイルを取り込みフォルダーに配置できませんでした。");
   EXPECT_NE(AfterFirstLine(box.text).find(missing.wstring()), std::wstring::npos) << box.text;
+  EXPECT_NE(box.text.find(L"\npart.stl は削除しました。\n"), std::wstring::npos) << box.text;
+  EXPECT_TRUE(box.text.ends_with(L"\nvantrel.path は書き込みました。")) << box.text;
   ClickOk(box);
   ASSERT_TRUE(kelvo.WaitForExit());
   EXPECT_EQ(ReadFile(m_host.PathFile()), CliBytes(apt, false));
