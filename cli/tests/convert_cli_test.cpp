@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,17 @@ TEST(ConvertCli, HelpAndVersion) {
   for (const char* group : {"Conversion:", "Staging:", "Report, extended reading and preview:", "Exit status:"}) {
     EXPECT_NE(help.out.find(std::string("\n") + group + "\n"), std::string::npos) << group << "\n" << help.out;
   }
+  // Every option the help lists, but --help and --version, is in the usage lines.
+  const std::string usage = help.out.substr(0, help.out.find("\nPositionals:"));
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  -")) continue;
+    const std::string option = line.substr(2, line.find_first_of(", [", 2) - 2);
+    if (option == "-h" || option == "-V") continue;
+    EXPECT_TRUE(usage.find("[" + option) != std::string::npos || usage.find(" " + option + " ") != std::string::npos)
+        << option << " missing from\n" << usage;
+  }
+  EXPECT_NE(usage.find("[--max-points N]"), std::string::npos) << usage;
   const Outcome version = RunCli({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "kelvo-convert 2.3.6.501\n");
