@@ -4,9 +4,13 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "base/file_io.h"
 #include "job/messages.h"
@@ -170,6 +174,34 @@ TEST(ConvertCli, SpeaksJapaneseToJapaneseUsers) {
     EXPECT_NE(help.out.find(group), std::string::npos) << group << "\n" << help.out;
   }
 }
+
+#ifndef _WIN32
+// The system's own reason for a failure speaks the user's language too: the
+// real program, started under each locale.
+TEST(ConvertCli, SystemReasonsInTheUsersLanguage) {
+  test::TempDir dir;
+  const struct {
+    const char* locale;
+    const char* reason;
+  } cases[] = {
+      {"ja_JP.UTF-8", "そのようなファイルやディレクトリはありません"},
+      {"en_US.UTF-8", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const std::string command = std::string("env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=") + c.locale + " '" +
+                                KELVO_CONVERT_EXE + "' '" + U8(dir / "missing.apt") + "' -o '" + U8(dir / "o.path") +
+                                "' 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buf[512];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) err.append(buf, n);
+    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1);
+    EXPECT_NE(err.find(U8(dir / "missing.apt") + ": " + c.reason + "\n"), std::string::npos) << err;
+  }
+}
+#endif
 
 // CLI11's own findings and our checks alike, in the catalogue's Japanese.
 TEST(ConvertCli, UsageErrorsInJapanese) {
