@@ -77,17 +77,7 @@ constexpr Entry kEntries[] = {
     {Msg::kBadToolNumber, "bad tool number {1}", "工具番号 {1} が正しくありません"},
     {Msg::kOnlyToolNeedsExtended, "--only-tool needs --dialect extended", "--only-tool には --dialect extended が必要です"},
     {Msg::kTryHelp, "Try 'kelvo-convert --help'.", "使い方は 'kelvo-convert --help' で表示します。"},
-    {Msg::kHelpUsage,
-     "Usage: kelvo-convert INPUT.apt [-o OUTPUT.path] [-j THREADS] [--quiet]\n"
-     "                     [--report[=json]] [--dialect extended [--chord-tol MM] [--only-tool N]]\n"
-     "                     [--preview FILE.svg]\n"
-     "       kelvo-convert INPUT.apt --stage [--part P.stl] [--tool T.stl] [--holder H.stl]\n"
-     "                     [--import-folder DIR] [--quiet]",
-     "使い方: kelvo-convert INPUT.apt [-o OUTPUT.path] [-j THREADS] [--quiet]\n"
-     "                      [--report[=json]] [--dialect extended [--chord-tol MM] [--only-tool N]]\n"
-     "                      [--preview FILE.svg]\n"
-     "        kelvo-convert INPUT.apt --stage [--part P.stl] [--tool T.stl] [--holder H.stl]\n"
-     "                      [--import-folder DIR] [--quiet]"},
+    {Msg::kHelpUsage, "Usage:", "使い方:"},
     {Msg::kHelpIntro,
      "Converts an APT cutter-location source file into the VANTREL path import file.\n"
      "The output is replaced all at once: a failed run leaves an earlier file as it was.",

@@ -88,8 +88,24 @@ class HelpFormatter : public CLI::Formatter {
   explicit HelpFormatter(Language language) : language_(language) {
     label("Positionals", Text(language, Msg::kHelpPositionals));
   }
-  std::string make_usage(const CLI::App*, std::string) const override {
-    return Text(language_, Msg::kHelpUsage) + "\n";
+  // The usage lines come from the options themselves, so that none is left
+  // out: one form that converts, one that stages (the staging group's options).
+  std::string make_usage(const CLI::App* app, std::string) const override {
+    const std::string staging = Text(language_, Msg::kHelpStaging);
+    std::vector<std::string> convert, stage{"--stage"};
+    for (const CLI::Option* option : app->get_options()) {
+      if (option->nonpositional() == false || option == app->get_help_ptr() || option == app->get_version_ptr()) continue;
+      const std::string name = make_option_name(option, false);
+      const std::string first = name.substr(0, name.find(','));
+      const std::string item = "[" + first + make_option_opts(option) + "]";
+      if (first == "--stage") continue;
+      if (option->get_group() == staging) stage.push_back(item);
+      else convert.push_back(item);
+      if (first == "-q") stage.push_back(item);  // quiet in both forms
+    }
+    const std::string lead = Text(language_, Msg::kHelpUsage) + " ";
+    return Wrapped(lead, "kelvo-convert INPUT.apt", convert) + Wrapped(std::string(DisplayWidth(lead), ' '),
+                                                                        "kelvo-convert INPUT.apt", stage);
   }
   std::string make_option_name(const CLI::Option* option, bool positional) const override {
     std::string name = CLI::Formatter::make_option_name(option, positional);
@@ -102,6 +118,34 @@ class HelpFormatter : public CLI::Formatter {
   }
 
  private:
+  // "LEAD PROGRAM item item ...", broken before an item that would pass 100
+  // columns, continued under the first item.
+  static std::string Wrapped(const std::string& lead, const std::string& program, const std::vector<std::string>& items) {
+    constexpr std::size_t kWidth = 100;
+    const std::size_t indent = DisplayWidth(lead) + program.size() + 1;
+    std::string text = lead + program;
+    std::size_t column = indent - 1;
+    for (const std::string& item : items) {
+      if (column + 1 + item.size() > kWidth && column > indent) {
+        text += "\n" + std::string(indent - 1, ' ');
+        column = indent - 1;
+      }
+      text += " " + item;
+      column += 1 + item.size();
+    }
+    return text + "\n";
+  }
+  // Columns of a lead in either language: a Japanese character takes two.
+  static std::size_t DisplayWidth(const std::string& s) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c < 0x80) ++width;
+      else if (c >= 0xC0) width += 2;  // a lead byte: one wide character
+    }
+    return width;
+  }
+
   Language language_;
 };
 

@@ -23,8 +23,18 @@ int wmain(int argc, wchar_t** argv) {
                                            language);
 }
 #else
+#include <libintl.h>
+
+#include <clocale>
+
 int main(int argc, char** argv) {
   const kelvo::cli::Language language = kelvo::cli::UserLanguage();
+  // The system's reasons (strerror) in the language of our own texts, in
+  // UTF-8 as all our text; only the messages' category, so that nothing else
+  // (numbers, character classes) follows the locale.
+  if (language == kelvo::cli::Language::kJapanese && std::setlocale(LC_MESSAGES, "")) {
+    bind_textdomain_codeset("libc", "UTF-8");
+  }
   return kelvo::cli::FinishStandardStreams(
       kelvo::cli::RunConvert(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr, language), stdout,
       stderr, language);

@@ -7,7 +7,7 @@ packages="
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils xdotool python3 libx11-6 imagemagick librsvg2-bin wixl
-  fonts-noto-cjk locales time
+  fonts-noto-cjk locales libc-l10n time
   clang libclang-rt-14-dev
   libcli11-dev nlohmann-json3-dev
 "

@@ -4,8 +4,13 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+
+#include <sstream>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "base/file_io.h"
 #include "job/messages.h"
@@ -169,6 +174,34 @@ TEST(ConvertCli, SpeaksJapaneseToJapaneseUsers) {
     EXPECT_NE(help.out.find(group), std::string::npos) << group << "\n" << help.out;
   }
 }
+
+#ifndef _WIN32
+// The system's own reason for a failure speaks the user's language too: the
+// real program, started under each locale.
+TEST(ConvertCli, SystemReasonsInTheUsersLanguage) {
+  test::TempDir dir;
+  const struct {
+    const char* locale;
+    const char* reason;
+  } cases[] = {
+      {"ja_JP.UTF-8", "そのようなファイルやディレクトリはありません"},
+      {"en_US.UTF-8", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const std::string command = std::string("env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=") + c.locale + " '" +
+                                KELVO_CONVERT_EXE + "' '" + U8(dir / "missing.apt") + "' -o '" + U8(dir / "o.path") +
+                                "' 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buf[512];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) err.append(buf, n);
+    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1);
+    EXPECT_NE(err.find(U8(dir / "missing.apt") + ": " + c.reason + "\n"), std::string::npos) << err;
+  }
+}
+#endif
 
 // CLI11's own findings and our checks alike, in the catalogue's Japanese.
 TEST(ConvertCli, UsageErrorsInJapanese) {
@@ -440,6 +473,17 @@ TEST(ConvertCli, HelpAndVersion) {
   for (const char* group : {"Conversion:", "Staging:", "Report, extended reading and preview:", "Exit status:"}) {
     EXPECT_NE(help.out.find(std::string("\n") + group + "\n"), std::string::npos) << group << "\n" << help.out;
   }
+  // Every option the help lists, but --help and --version, is in the usage lines.
+  const std::string usage = help.out.substr(0, help.out.find("\nPositionals:"));
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  -")) continue;
+    const std::string option = line.substr(2, line.find_first_of(", [", 2) - 2);
+    if (option == "-h" || option == "-V") continue;
+    EXPECT_TRUE(usage.find("[" + option) != std::string::npos || usage.find(" " + option + " ") != std::string::npos)
+        << option << " missing from\n" << usage;
+  }
+  EXPECT_NE(usage.find("[--max-points N]"), std::string::npos) << usage;
   const Outcome version = RunCli({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "kelvo-convert 2.3.6.501\n");
