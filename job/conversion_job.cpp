@@ -67,9 +67,10 @@ std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
   return warnings;
 }
 
-std::string ReportText(extended::ConversionReport report, ReportFormat format) {
+std::string ReportText(extended::ConversionReport report, const JobRequest& request) {
   report.version = KELVO_VERSION;
-  return format == ReportFormat::kJson ? extended::FormatReportJson(report) : extended::FormatReportText(report);
+  report.frame = request.reading == Reading::kExtended && request.worldFrame ? "world" : "cl";
+  return request.report == ReportFormat::kJson ? extended::FormatReportJson(report) : extended::FormatReportText(report);
 }
 
 // One of the readings, with what it knows beyond the toolpath.
@@ -273,7 +274,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
   result.findings = std::move(findings);
   if (report) {
-    result.report = ReportText(extended::MakeReport(*scan, tally, Utf8(request.input)), request.report);
+    result.report = ReportText(extended::MakeReport(*scan, tally, Utf8(request.input)), request);
   }
   if (preview) AttachPreview(request, preview->Render(header.ToolNumber, header.SpindleSpeed), result);
   return result;
@@ -285,7 +286,8 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
 // preview), and for a preview a third that draws them. Holds the statement
 // at hand and a buffer of point lines, never the toolpath.
 JobResult StreamExtended(const JobRequest& request) {
-  const extended::ExtendedOptions options{request.chordTolerance, request.onlyTool, request.maxGeneratedPoints};
+  const extended::ExtendedOptions options{request.chordTolerance, request.onlyTool, request.maxGeneratedPoints,
+                                          request.worldFrame};
   std::optional<extended::PreviewBuilder> preview;
   if (WantsPreview(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
   InputPasses passes(request, kPreludeShare, preview ? 3 : 2);
@@ -345,7 +347,7 @@ JobResult StreamExtended(const JobRequest& request) {
   result.warnings = LostMotion(reading.passedOver);
   result.tools = extended::ToolsNoticeOf(reading, options);
   if (report) {
-    result.report = ReportText(extended::MakeReport(reading, tally, Utf8(request.input)), request.report);
+    result.report = ReportText(extended::MakeReport(reading, tally, Utf8(request.input)), request);
   }
   if (preview) AttachPreview(request, preview->Render(header.ToolNumber, header.SpindleSpeed), result);
   return result;
@@ -389,7 +391,8 @@ JobResult Run(const JobRequest& request) {
           readings.standard = extended::ReadAsDefault(text, stop);
           if (readings.standard->stopped) return Failure(JobStatus::kStopped, {}, request.output);
         } else {
-          readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance, request.onlyTool, request.maxGeneratedPoints});
+          readings.extended = extended::ReadExtendedApt(
+              text, {request.chordTolerance, request.onlyTool, request.maxGeneratedPoints, request.worldFrame});
         }
       }
     }
@@ -425,7 +428,7 @@ JobResult Run(const JobRequest& request) {
   if (request.report != ReportFormat::kNone) {
     result.report = ReportText(readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
                                                  : extended::MakeReport(*readings.standard, Utf8(request.input)),
-                               request.report);
+                               request);
   }
   if (WantsPreview(request)) AttachPreview(request, extended::RenderPreviewSvg(op, {Utf8(request.input.filename())}), result);
   return result;

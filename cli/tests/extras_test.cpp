@@ -74,6 +74,43 @@ TEST(ConvertExtras, ExtendedDialectNamesMotionItCannotFollow) {
                   .ends_with("L:4.000000,5.000000,6.000000,0.000000,0.000000,0.000000,200.000000\r\n"));
 }
 
+// --frame world puts the points and tool axes where the frames say; cl keeps them as written.
+TEST(ConvertExtras, WorldFrameAppliesMsysCsysAndTrans) {
+  test::TempDir dir;
+  const struct {
+    const char* frame;
+    const char* lastLine;
+  } cases[] = {
+      // MSYS: X along +Y, Y along +X, so Z points down: the tool axis (0,0,1) becomes (0,0,-1).
+      {"MSYS/100,200,0,0,1,0,1,0,0\nGOTO/10,0,0,0,0,1\nGOTO/10,5,-2\n",
+       "L:105.000000,210.000000,2.000000,0.000000,180.000000,-0.000000,200.000000\r\n"},
+      // CSYS, a 3x4 matrix by rows: a quarter turn about Z and a shift; TRANS after it.
+      {"CSYS/0,-1,0,1,1,0,0,2,0,0,1,3\nTRANS/0,0,10\nGOTO/10,0,0\n",
+       "L:1.000000,12.000000,13.000000,0.000000,0.000000,0.000000,200.000000\r\n"},
+      {"UNITS/INCH\nTRANS/1,0,0\nGOTO/1,0,0\nTRANS/NOMORE\nGOTO/1,1,0\n",
+       "L:25.400000,25.400000,0.000000,0.000000,0.000000,0.000000,200.000000\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    test::WriteBytes(dir / "in.apt", c.frame);
+    const Conversion world = Convert({U8(dir / "in.apt"), "--dialect", "extended", "--frame", "world", "-o",
+                                      U8(dir / "w.path"), "--report=json", "-q"});
+    EXPECT_EQ(world.code, 0) << world.err;
+    EXPECT_EQ(world.err, "");
+    EXPECT_TRUE(test::ReadBytes(dir / "w.path").ends_with(c.lastLine)) << test::ReadBytes(dir / "w.path");
+    EXPECT_EQ(nlohmann::json::parse(world.out).at("frame"), "world");
+    const Conversion cl = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "c.path"), "-q"});
+    const Conversion plain =
+        Convert({U8(dir / "in.apt"), "--dialect", "extended", "--frame", "cl", "-o", U8(dir / "p.path"), "-q"});
+    EXPECT_EQ(cl.code, 0);
+    EXPECT_EQ(test::ReadBytes(dir / "c.path"), test::ReadBytes(dir / "p.path"));
+    EXPECT_NE(test::ReadBytes(dir / "c.path"), test::ReadBytes(dir / "w.path"));
+  }
+  const Conversion standard = Convert({U8(dir / "in.apt"), "--frame", "world", "-o", U8(dir / "s.path")});
+  EXPECT_EQ(standard.code, 2);
+  EXPECT_TRUE(standard.err.starts_with("kelvo-convert: --frame world needs --dialect extended\n")) << standard.err;
+}
+
 // Holes drilled in each cycle form, and points by name, as a user converts
 // them: along the tool axis, nothing fed between holes, names never the origin.
 TEST(ConvertExtras, CycleFormsAndNamedPointsThroughTheCli) {
