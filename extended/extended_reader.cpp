@@ -26,7 +26,7 @@ constexpr unsigned kMaxTurns = 1000;
 constexpr double kOnCurve = 0.01;  // mm the tool may stand off a drive curve: files round to 4 decimals
 // Named geometry kept for one file: plenty for any real program, and a bound
 // on the memory of one made of nothing but definitions.
-constexpr std::size_t kMaxNames = 100'000;
+constexpr std::size_t kMaxNames = 100'000, kMaxNameLength = 64;
 // Log entries past which a name is no longer named in its entry, so that a
 // file full of different undefined names keeps a short log.
 constexpr std::size_t kNamedEntries = 1'000;
@@ -349,6 +349,9 @@ class ExtendedReader::Impl {
       } else if (form == "PLANE" && n == 4) {
         named = {Named::Kind::kPlane, *v, s.line};
       }
+    }
+    if (name.size() > kMaxNameLength) {
+      return Log(s, "not kept: a name longer than " + std::to_string(kMaxNameLength) + " characters");
     }
     const auto it = names_.find(name);
     if (it != names_.end()) it->second = std::move(named);

@@ -69,7 +69,8 @@ std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
 
 std::string ReportText(extended::ConversionReport report, const JobRequest& request) {
   report.version = KELVO_VERSION;
-  report.frame = request.reading == Reading::kExtended && request.worldFrame ? "world" : "cl";
+  // Only the extended reading can apply frames; the standard one keeps its report as it was.
+  if (request.reading == Reading::kExtended) report.frame = request.worldFrame ? "world" : "cl";
   return request.report == ReportFormat::kJson ? extended::FormatReportJson(report) : extended::FormatReportText(report);
 }
 
