@@ -305,8 +305,9 @@ class ExtendedReader::Impl {
     position_ = p;
     if (!Converting()) return;
     if (!out_.tools.empty()) ++out_.tools.back().points;
-    const Vec3 axisOut = frame_.Turn(trans_.Turn(toolAxis_));
-    p = frame_.Apply(trans_.Apply(p));
+    // Only on request: the arithmetic of even an identity would turn -0 into +0.
+    const Vec3 axisOut = worldFrame_ ? frame_.Turn(trans_.Turn(toolAxis_)) : toolAxis_;
+    if (worldFrame_) p = frame_.Apply(trans_.Apply(p));
     const ToolAngles angles = ComputeToolAngles(axisOut.x, axisOut.y, axisOut.z);
     ToolpathPoint point;
     point.feedMove = rapidMove ? 0 : 1;
