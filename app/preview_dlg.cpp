@@ -12,10 +12,10 @@
 #include "extended/text_format.h"
 #include "job/localized.h"
 #include "job/messages.h"
-#include "win/application.h"
-#include "win/gdi.h"
-#include "win/message_box.h"
-#include "win/resources.h"
+#include "qor/win/application.h"
+#include "qor/win/gdi.h"
+#include "qor/win/message_box.h"
+#include "qor/win/resources.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "qor/os/unique_handle.h"
-#include "win/gdi.h"
+#include "qor/win/gdi.h"
 
 namespace {
 

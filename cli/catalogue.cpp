@@ -170,6 +170,13 @@ constexpr Entry kEntries[] = {
     {Msg::kBadMaxPoints, "bad point limit {1} (1 to 1000000000)", "点の上限 {1} が不正です (1 から 1000000000)"},
     {Msg::kMaxPointsNeedsExtended, "--max-points needs --dialect extended",
      "--max-points には --dialect extended が必要です"},
+    {Msg::kHelpFrame,
+     "world: points and tool axes with MSYS, CSYS and TRANS applied (--dialect extended);\n"
+     "cl (default): as the file writes them",
+     "world: MSYS、CSYS、TRANS を適用した点と工具軸 (--dialect extended)。\n"
+     "cl (既定): ファイルに書かれたまま"},
+    {Msg::kUnknownFrame, "unknown frame {1} (world or cl)", "不明な座標系 {1} (world または cl)"},
+    {Msg::kFrameNeedsExtended, "--frame world needs --dialect extended", "--frame world には --dialect extended が必要です"},
     {Msg::kSeveralOnStandardOutput,
      "only one of the path file, the preview and the report can go to standard output (-)",
      "標準出力 (-) に出せるのは、パスファイル、プレビュー、レポートのうち 1 つだけです"},

@@ -98,6 +98,9 @@ enum class Msg {
   kHelpMaxPoints,  // {1} the default
   kBadMaxPoints,   // {1} what was given
   kMaxPointsNeedsExtended,
+  kHelpFrame,
+  kUnknownFrame,  // {1} what was given
+  kFrameNeedsExtended,
   // Files of one run that are one file: the output or the preview ({1}).
   kSeveralOnStandardOutput,
   kOutputIsInput,

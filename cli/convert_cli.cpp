@@ -52,6 +52,7 @@ struct Options {
   std::size_t maxPoints = extended::kDefaultMaxGeneratedPoints;
   bool maxPointsGiven = false;
   std::optional<std::int32_t> onlyTool;
+  bool worldFrame = false;
 };
 
 // A file or folder name: not empty, and not one of the options, so that
@@ -238,6 +239,14 @@ void DefineOptions(CLI::App& app, Options& o, Language language) {
          },
          text(Msg::kHelpOnlyTool))
       ->type_name("N")->group(extras);
+  app.add_option_function<std::string>(
+         "--frame",
+         [&o, language](const std::string& v) {
+           if (v != "world" && v != "cl") throw CLI::ValidationError("--frame", Text(language, Msg::kUnknownFrame, {v}));
+           o.worldFrame = v == "world";
+         },
+         text(Msg::kHelpFrame))
+      ->type_name("world|cl")->group(extras);
   app.add_option("--preview", o.preview, text(Msg::kHelpPreview))
       ->type_name("FILE.svg")->check(name)->group(extras);
 }
@@ -272,6 +281,7 @@ std::string ParseErrorText(const CLI::ParseError& e, Language language) {
     if (option == "--chord-tol") return Text(language, Msg::kChordTolNeedsLength);
     if (option == "--max-points") return Text(language, Msg::kNeedsNumber, {option});
     if (option == "--only-tool") return Text(language, Msg::kNeedsToolNumber);
+    if (option == "--frame") return Text(language, Msg::kUnknownFrame, {""});
     return Text(language, Msg::kNeedsFileName, {option});
   }
   if (dynamic_cast<const CLI::RequiresError*>(&e)) {  // "--part requires --stage"
@@ -368,6 +378,9 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   if (o.onlyTool && o.reading != Reading::kExtended) {
     return UsageError(err, language, Text(language, Msg::kOnlyToolNeedsExtended));
   }
+  if (o.worldFrame && o.reading != Reading::kExtended) {
+    return UsageError(err, language, Text(language, Msg::kFrameNeedsExtended));
+  }
   if (o.stage && !o.output.empty()) return UsageError(err, language, Text(language, Msg::kStageWithOutput));
 
   const ImportFolder folder(o.importFolder.empty() ? DefaultImportFolder() : FromUtf8(o.importFolder));
@@ -378,6 +391,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   request.chordTolerance = o.chordTolerance;
   request.maxGeneratedPoints = o.maxPoints;
   request.onlyTool = o.onlyTool;
+  request.worldFrame = o.worldFrame;
   request.threads = o.threads;
   request.report = o.reportFormat.empty() ? ReportFormat::kNone
                    : o.reportFormat == "json"  ? ReportFormat::kJson

@@ -29,7 +29,7 @@ constexpr std::size_t kMaxSplineValues = 10'000;  // knots and control points of
 constexpr double kOnCurve = 0.01;  // mm the tool may stand off a drive curve: files round to 4 decimals
 // Named geometry kept for one file: plenty for any real program, and a bound
 // on the memory of one made of nothing but definitions.
-constexpr std::size_t kMaxNames = 100'000;
+constexpr std::size_t kMaxNames = 100'000, kMaxNameLength = 64;
 // Log entries past which a name is no longer named in its entry, so that a
 // file full of different undefined names keeps a short log.
 constexpr std::size_t kNamedEntries = 1'000;
@@ -137,7 +137,7 @@ class ExtendedReader::Impl {
  public:
   Impl(const ExtendedPrelude& prelude, const ExtendedOptions& options, PointSink sink)
       : sink_(std::move(sink)), tolerance_(options.chordTolerance), maxGenerated_(options.maxGeneratedPoints),
-        onlyTool_(options.onlyTool) {
+        worldFrame_(options.worldFrame), onlyTool_(options.onlyTool) {
     StartOperation(out_.op);
     SetUnits(prelude.inch, prelude.unitsFrom);
   }
@@ -169,6 +169,7 @@ class ExtendedReader::Impl {
     else if (s.word == "INDIRV" || s.word == "INDIRP") Indir(s);
     else if (s.word == "TLON" || s.word == "TLLFT" || s.word == "TLRGT") toolSide_ = s.word == "TLON" ? "" : s.spelled;
     else if (GoWordOf(s.word)) Drive(s);
+    else if (worldFrame_ && (s.word == "MSYS" || s.word == "CSYS" || s.word == "TRANS")) Frame(s);
     else if (s.word == "ROTABL") Log(s, "not applied: the path file holds no table rotation");
     else if (IsFrameWord(s.word) && !PlacesNothing(s)) Log(s, kFrameNotApplied);
     else if (ClassifyWord(s.word) != WordKind::kOther) Log(s, "passed over");
@@ -196,6 +197,44 @@ class ExtendedReader::Impl {
     HoleCycle form;              // mm
     std::optional<double> feed;  // mm/s, when the cycle gives its own
   };
+
+  // world = rows * p + shift
+  struct Affine {
+    Vec3 rows[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Vec3 shift;
+    Vec3 Turn(Vec3 v) const { return {Dot(rows[0], v), Dot(rows[1], v), Dot(rows[2], v)}; }
+    Vec3 Apply(Vec3 p) const { return Turn(p) + shift; }
+  };
+
+  // MSYS/origin,X axis,Y axis (Z = X x Y); CSYS or TRANS/3x4 matrix by rows;
+  // TRANS/dx,dy,dz; TRANS/NOMORE undoes TRANS. Lengths in file units.
+  void Frame(const Statement& s) {
+    if (s.word == "TRANS" && s.args.size() == 1 && IsWord(s.args[0], "NOMORE")) {
+      trans_ = {};
+      return;
+    }
+    const auto v = AllNumbers(s);
+    const std::size_t n = v ? v->size() : 0;
+    if (!v || !InRange(v->data(), n) || !((s.word == "MSYS" && n == 9) || n == 12 || (s.word == "TRANS" && n == 3))) {
+      return Log(s, "not applied: not a frame of " + std::string(s.word == "MSYS" ? "9" : "12") + " values");
+    }
+    const std::vector<double>& a = *v;
+    Affine f;
+    if (n == 9) {
+      const Vec3 x = Unit(Vec3{a[3], a[4], a[5]}), y = Unit(Vec3{a[6], a[7], a[8]}), z = Cross(x, y);
+      if (!(Length(z) > 1e-9)) return Log(s, "not applied: its axes are parallel");
+      f.rows[0] = {x.x, y.x, z.x};
+      f.rows[1] = {x.y, y.y, z.y};
+      f.rows[2] = {x.z, y.z, z.z};
+      f.shift = Scaled(a.data());
+    } else if (n == 12) {
+      for (int r = 0; r < 3; ++r) f.rows[r] = {a[4 * r], a[4 * r + 1], a[4 * r + 2]};
+      f.shift = scale_ * Vec3{a[3], a[7], a[11]};
+    } else {
+      f.shift = Scaled(a.data());
+    }
+    (s.word == "TRANS" ? trans_ : frame_) = f;
+  }
 
   struct Named {
     enum class Kind { kPoint, kLine, kCircle, kPlane, kUnread } kind;
@@ -239,7 +278,10 @@ class ExtendedReader::Impl {
     position_ = p;
     if (!Converting()) return;
     if (!out_.tools.empty() && out_.tools.size() == out_.toolLoads) ++out_.tools.back().points;
-    const ToolAngles angles = ComputeToolAngles(toolAxis_.x, toolAxis_.y, toolAxis_.z);
+    // Only on request: the arithmetic of even an identity would turn -0 into +0.
+    const Vec3 axisOut = worldFrame_ ? frame_.Turn(trans_.Turn(toolAxis_)) : toolAxis_;
+    if (worldFrame_) p = frame_.Apply(trans_.Apply(p));
+    const ToolAngles angles = ComputeToolAngles(axisOut.x, axisOut.y, axisOut.z);
     ToolpathPoint point;
     point.feedMove = rapidMove ? 0 : 1;
     point.x = p.x;
@@ -281,6 +323,9 @@ class ExtendedReader::Impl {
       } else if (form == "PLANE" && n == 4) {
         named = {Named::Kind::kPlane, *v, s.line};
       }
+    }
+    if (name.size() > kMaxNameLength) {
+      return Log(s, "not kept: a name longer than " + std::to_string(kMaxNameLength) + " characters");
     }
     const auto it = names_.find(name);
     if (it != names_.end()) it->second = std::move(named);
@@ -731,6 +776,8 @@ class ExtendedReader::Impl {
   std::optional<Vec3> cycleStart_;           // where the tool stood when the cycle began
   std::optional<Vec3> direction_;            // unit: the direction of travel
   std::string toolSide_;                     // TLLFT or TLRGT in effect; empty for TLON
+  const bool worldFrame_;
+  Affine frame_, trans_;  // MSYS or CSYS; TRANS (identities unless worldFrame_)
   const std::optional<std::int32_t> onlyTool_;
   std::optional<std::int32_t> tool_;
   std::unordered_map<std::string, Named> names_;  // upper case

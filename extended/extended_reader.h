@@ -24,6 +24,9 @@
 //   CYCLE/DRILL|DEEP|...  GOTO...  CYCLE/OFF  holes (cycle.h)
 //   P1=POINT/x,y,z  L1=LINE/...  C1=CIRCLE/... names for GOTO/P1 and drives
 //   PL1=PLANE/a,b,c,d                        (canonical forms only)
+//   MSYS/ox,oy,oz,xi,xj,xk,yi,yj,yk          the CL frame in the world (origin, X and Y
+//   CSYS/a11,...,a34  TRANS/a11,...,a34      axes), a 3x4 matrix, or TRANS/dx,dy,dz:
+//   TRANS/dx,dy,dz                           applied with worldFrame, world = frame(trans(p))
 //   FEDRAT/0.1,MMPR  FEDRAT/IPR,0.004      feed per revolution, times the rpm
 //
 // Units: a file names them with UNITS or UNIT; until it does, the first hint
@@ -63,6 +66,9 @@ struct ExtendedOptions {
   // Converts only the motion made with this tool loaded, and names it in the header.
   std::optional<std::int32_t> onlyTool;
   std::size_t maxGeneratedPoints = kDefaultMaxGeneratedPoints;
+  // Points and tool axes in world coordinates: MSYS, CSYS and TRANS applied
+  // (otherwise as the file writes them, in its coordinate system).
+  bool worldFrame = false;
 };
 
 // One LOADTL or LOAD/TOOL, with the points made while it was loaded.

@@ -274,7 +274,10 @@ PreviewDrawing PreviewBuilder::Finish() {
     }
   }
   // Every level gave up (more feed/rapid changes than the bound): every n-th point.
-  if (!chosen) d.drawn = sampled_;
+  if (!chosen) {
+    d.drawn = sampled_;
+    d.sampledEvery = sampleEvery_;
+  }
   levels_.clear();
   d.ticks = ticks_;
   d.tickEvery = tickEvery_;
@@ -366,7 +369,7 @@ std::string PreviewBuilder::Render(std::int32_t toolNumber, std::int32_t spindle
          " points (" + std::to_string(points_ - rapidCount) + " feed, " + std::to_string(rapidCount) +
          " rapid), " +
          std::to_string(drawn.size()) + " drawn" +
-         (chosen || drawn.empty() ? std::string() : " (1 in " + std::to_string(sampleEvery_) + ": too many changes between feed and rapid to draw each)") +
+         (drawing.sampledEvery == 0 || drawn.empty() ? std::string() : " (1 in " + std::to_string(drawing.sampledEvery) + ": too many changes between feed and rapid to draw each)") +
          (leftOut > 0 ? ", " + std::to_string(leftOut) + " left out: not finite or beyond 1e9 mm" : std::string()) +
          "</text>\n";
   std::string extentText = "extents: none";

@@ -95,6 +95,9 @@ struct PreviewDrawing {
   std::size_t tickEvery = 1;
   std::size_t points = 0, rapidPoints = 0, drawable = 0;
   std::optional<Vec3> min, max;  // of the drawable points
+  // Drawn from every n-th point (n = sampledEvery): too many changes between
+  // feed and rapid to keep each; 0 when the thinning kept every change.
+  std::size_t sampledEvery = 0;
 };
 
 // The drawing of a held toolpath (RenderPreviewSvg draws the same).

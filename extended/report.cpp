@@ -160,7 +160,8 @@ ConversionReport MakeReport(const ExtendedReading& reading, const PointTally& po
 }
 
 std::string FormatReportText(const ConversionReport& r) {
-  std::string t = "Report on " + TerminalSafe(r.file) + " (" + r.dialect + " reading)\n\n";
+  std::string t = "Report on " + TerminalSafe(r.file) + " (" + r.dialect + " reading" +
+                  (r.frame.empty() ? "" : ", " + r.frame + " frame") + ")\n\n";
   if (r.passedOver.empty()) {
     t += "Passed over, with motion or machine state: nothing\n";
   } else {
@@ -230,6 +231,7 @@ std::string FormatReportJson(const ConversionReport& r) {
   j["version"] = r.version;
   j["file"] = r.file;
   j["dialect"] = r.dialect;
+  if (!r.frame.empty()) j["frame"] = r.frame;
   j["passedOver"] = Json::array();
   for (const PassedOverEntry& e : r.passedOver) {
     j["passedOver"].push_back({{"statement", e.word}, {"how", e.how}, {"count", e.count}, {"firstLines", e.lines}});

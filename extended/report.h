@@ -53,6 +53,7 @@ struct ConversionReport {
   std::string version;  // of the program that made the report
   std::string file;
   std::string dialect;  // "default" or "extended"
+  std::string frame;    // "cl" (as the file writes the points) or "world"; not shown when empty
   std::vector<PassedOverEntry> passedOver;
   std::vector<std::pair<std::string, std::size_t>> alsoPassedOver;  // other words, counted
   std::size_t points = 0, rapidPoints = 0;

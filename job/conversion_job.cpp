@@ -68,9 +68,12 @@ std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
 }
 
 // The report, as the request asked for it, into the result.
-void AttachReport(extended::ConversionReport report, ReportFormat format, JobResult& result) {
+void AttachReport(extended::ConversionReport report, const JobRequest& request, JobResult& result) {
   report.version = KELVO_VERSION;
-  result.report = format == ReportFormat::kJson ? extended::FormatReportJson(report) : extended::FormatReportText(report);
+  // Only the extended reading can apply frames; the standard one keeps its report as it was.
+  if (request.reading == Reading::kExtended) report.frame = request.worldFrame ? "world" : "cl";
+  result.report = request.report == ReportFormat::kJson ? extended::FormatReportJson(report)
+                                                        : extended::FormatReportText(report);
   result.reportData = std::move(report);
 }
 
@@ -294,7 +297,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
   result.findings = std::move(findings);
   if (report) {
-    AttachReport(extended::MakeReport(*scan, tally, Utf8(request.input)), request.report, result);
+    AttachReport(extended::MakeReport(*scan, tally, Utf8(request.input)), request, result);
   }
   if (preview) AttachDrawing(request, *preview, header, result);
   return result;
@@ -306,7 +309,8 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
 // preview), and for a preview a third that draws them. Holds the statement
 // at hand and a buffer of point lines, never the toolpath.
 JobResult StreamExtended(const JobRequest& request) {
-  const extended::ExtendedOptions options{request.chordTolerance, request.onlyTool, request.maxGeneratedPoints};
+  const extended::ExtendedOptions options{request.chordTolerance, request.onlyTool, request.maxGeneratedPoints,
+                                          request.worldFrame};
   std::optional<extended::PreviewBuilder> preview;
   if (WantsPoints(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
   InputPasses passes(request, kPreludeShare, preview ? 3 : 2);
@@ -367,7 +371,7 @@ JobResult StreamExtended(const JobRequest& request) {
   result.warnings = LostMotion(reading.passedOver);
   result.tools = extended::ToolsNoticeOf(reading, options);
   if (report) {
-    AttachReport(extended::MakeReport(reading, tally, Utf8(request.input)), request.report, result);
+    AttachReport(extended::MakeReport(reading, tally, Utf8(request.input)), request, result);
   }
   if (preview) AttachDrawing(request, *preview, header, result);
   return result;
@@ -412,7 +416,8 @@ JobResult Run(const JobRequest& request) {
           readings.standard = extended::ReadAsDefault(text, stop);
           if (readings.standard->stopped) return Failure(JobStatus::kStopped, {}, request.output);
         } else {
-          readings.extended = extended::ReadExtendedApt(text, {request.chordTolerance, request.onlyTool, request.maxGeneratedPoints});
+          readings.extended = extended::ReadExtendedApt(
+              text, {request.chordTolerance, request.onlyTool, request.maxGeneratedPoints, request.worldFrame});
         }
       }
     }
@@ -449,7 +454,7 @@ JobResult Run(const JobRequest& request) {
   if (request.report != ReportFormat::kNone) {
     AttachReport(readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
                                    : extended::MakeReport(*readings.standard, Utf8(request.input)),
-                 request.report, result);
+                 request, result);
   }
   if (request.drawing) result.drawing = extended::DrawPreview(op, {Utf8(request.input.filename())});
   if (WantsPreview(request)) AttachPreview(request, extended::RenderPreviewSvg(op, {Utf8(request.input.filename())}), result);

@@ -48,6 +48,7 @@ struct JobRequest {
   double chordTolerance = 0.01;  // mm, how far the extended reading's arc and spline points may stray
   std::size_t maxGeneratedPoints = extended::kDefaultMaxGeneratedPoints;  // from arcs, splines and cycles, per file
   std::optional<std::int32_t> onlyTool;  // the extended reading converts only this tool's motion
+  bool worldFrame = false;               // the extended reading applies MSYS, CSYS and TRANS
   unsigned threads = 0;          // 0: one per core
   ReportFormat report = ReportFormat::kNone;
   bool preview = false;                // put the SVG preview into the result

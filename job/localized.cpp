@@ -50,6 +50,7 @@ constexpr Phrase kPhrases[] = {
     {"drilled in one feed to depth and out: over the limit of {1} generated points",
      "1 回の送りで深さまで穴あけして戻る: 生成点の上限 {1} を超える"},
     {"not kept: more than {1} names", "保持せず: 名前が {1} 個を超える"},
+    {"not kept: a name longer than {1} characters", "保持せず: {1} 文字より長い名前"},
     {"not read: {#} values", "読み取れず: 値が {#} 個"},
     {"not read: {*}", "読み取れず: {*}"},
     {"not followed: {*}", "たどらず: {*}"},

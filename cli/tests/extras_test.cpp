@@ -1,6 +1,6 @@
 // kelvo-convert's extras, driven as a user runs the command.
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -67,8 +67,95 @@ TEST(ConvertExtras, ExtendedDialectNamesMotionItCannotFollow) {
   const Conversion r = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "out.path"), "-q"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "kelvo-convert: line 2: CYCLE not read: unknown form MILL\n"
-                   "kelvo-convert: line 3: GOTO not converted: a hole of the CYCLE on line 2, not read\n"
+                   "kelvo-convert: line 3: GOTO kept as a plain move: a hole of the CYCLE on line 2, not read\n"
                    "kelvo-convert: line 5: CIRCLE not used: no GOTO after it\n");
+  // The hole is still where the tool goes, as the standard reading takes it there.
+  EXPECT_TRUE(test::ReadBytes(dir / "out.path")
+                  .ends_with("L:4.000000,5.000000,6.000000,0.000000,0.000000,0.000000,200.000000\r\n"));
+}
+
+// --frame world puts the points and tool axes where the frames say; cl keeps them as written.
+TEST(ConvertExtras, WorldFrameAppliesMsysCsysAndTrans) {
+  test::TempDir dir;
+  const struct {
+    const char* frame;
+    const char* lastLine;
+  } cases[] = {
+      // MSYS: X along +Y, Y along +X, so Z points down: the tool axis (0,0,1) becomes (0,0,-1).
+      {"MSYS/100,200,0,0,1,0,1,0,0\nGOTO/10,0,0,0,0,1\nGOTO/10,5,-2\n",
+       "L:105.000000,210.000000,2.000000,0.000000,180.000000,-0.000000,200.000000\r\n"},
+      // CSYS, a 3x4 matrix by rows: a quarter turn about Z and a shift; TRANS after it.
+      {"CSYS/0,-1,0,1,1,0,0,2,0,0,1,3\nTRANS/0,0,10\nGOTO/10,0,0\n",
+       "L:1.000000,12.000000,13.000000,0.000000,0.000000,0.000000,200.000000\r\n"},
+      {"UNITS/INCH\nTRANS/1,0,0\nGOTO/1,0,0\nTRANS/NOMORE\nGOTO/1,1,0\n",
+       "L:25.400000,25.400000,0.000000,0.000000,0.000000,0.000000,200.000000\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    test::WriteBytes(dir / "in.apt", c.frame);
+    const Conversion world = Convert({U8(dir / "in.apt"), "--dialect", "extended", "--frame", "world", "-o",
+                                      U8(dir / "w.path"), "--report=json", "-q"});
+    EXPECT_EQ(world.code, 0) << world.err;
+    EXPECT_EQ(world.err, "");
+    EXPECT_TRUE(test::ReadBytes(dir / "w.path").ends_with(c.lastLine)) << test::ReadBytes(dir / "w.path");
+    EXPECT_EQ(nlohmann::json::parse(world.out).at("frame"), "world");
+    const Conversion cl = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "c.path"), "-q"});
+    const Conversion plain =
+        Convert({U8(dir / "in.apt"), "--dialect", "extended", "--frame", "cl", "-o", U8(dir / "p.path"), "-q"});
+    EXPECT_EQ(cl.code, 0);
+    EXPECT_EQ(test::ReadBytes(dir / "c.path"), test::ReadBytes(dir / "p.path"));
+    EXPECT_NE(test::ReadBytes(dir / "c.path"), test::ReadBytes(dir / "w.path"));
+  }
+  const Conversion standard = Convert({U8(dir / "in.apt"), "--frame", "world", "-o", U8(dir / "s.path")});
+  EXPECT_EQ(standard.code, 2);
+  EXPECT_TRUE(standard.err.starts_with("kelvo-convert: --frame world needs --dialect extended\n")) << standard.err;
+}
+
+// Holes drilled in each cycle form, and points by name, as a user converts
+// them: along the tool axis, nothing fed between holes, names never the origin.
+TEST(ConvertExtras, CycleFormsAndNamedPointsThroughTheCli) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt",
+                   "P1 = POINT/10,20,0\nP2=POINT/40,20,0\nFEDRAT/600,MMPM\nGOTO/0,0,30\n"
+                   "CYCLE/ ON\nCYCLE/ DRILL,G98,6,PECKING,3,2,MMPM,120,2\nGOTO/P1\nGOTO/P2\nGOTO/P3\nCYCLE/OFF\n"
+                   "CYCLE/DRILL,DEEP,RAPTO,1,FEDTO,-4,MMPM,250\nGOTO/60,20,0\nCYCLE/OFF\nGOTO/0,0,30\n");
+  const Conversion r = Convert({U8(dir / "in.apt"), "--dialect", "extended", "-o", U8(dir / "out.path"), "-q"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "kelvo-convert: line 9: GOTO not read: P3 is not defined\n");
+  const std::string path = test::ReadBytes(dir / "out.path");
+  struct Point {
+    char kind;
+    double x, y, z, feed;
+  };
+  std::vector<Point> points;
+  for (std::size_t at = path.find("!EndHeader!\r\n") + 13; at < path.size(); at = path.find('\n', at) + 1) {
+    Point p{path[at], 0, 0, 0, 0};
+    double values[7];
+    const char* next = path.c_str() + at + 2;
+    for (double& v : values) next = std::from_chars(next, path.c_str() + path.size(), v).ptr + 1;
+    p.x = values[0], p.y = values[1], p.z = values[2], p.feed = values[6];
+    points.push_back(p);
+  }
+  ASSERT_GT(points.size(), 10u);
+  const struct {
+    double x, y, bottom, clearance, retract;
+  } holes[] = {{10, 20, -6, 2, 30}, {40, 20, -6, 2, 30}, {60, 20, -4, 1, 1}};
+  for (const auto& h : holes) {
+    double lowest = 1e9;
+    for (const Point& p : points) lowest = p.x == h.x && p.y == h.y ? std::min(lowest, p.z) : lowest;
+    EXPECT_EQ(lowest, h.bottom) << h.x;
+  }
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const Point &p = points[i], &before = points[i - 1];
+    if (p.x == before.x && p.y == before.y) continue;
+    // Across only as a rapid, at or above the retract height of the holes it joins; never at the origin.
+    if (i + 1 < points.size()) EXPECT_EQ(p.kind, 'R') << i;
+    for (const auto& h : holes) {
+      if (p.x == h.x && p.y == h.y) EXPECT_GE(p.z, h.retract) << i;
+      if (before.x == h.x && before.y == h.y) EXPECT_GE(before.z, h.retract) << i;
+    }
+    EXPECT_FALSE(p.x == 0 && p.y == 0 && p.z == 0) << i;
+  }
 }
 
 TEST(ConvertExtras, StandardReadingWarnsOfMotionItChanges) {
@@ -113,7 +200,7 @@ TEST(ConvertExtras, ExtendedDialectReadsRealTextAndNamesWhatItSkips) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err,
             "kelvo-convert: line 4: ROTABL not applied: the path file holds no table rotation\n"
-            "kelvo-convert: line 5: GOTO not read: names a point instead of giving numbers\n"
+            "kelvo-convert: line 5: GOTO not read: P1 is not defined\n"
             "kelvo-convert: line 6: GOTO not read: a value not finite or out of range\n");
   EXPECT_TRUE(test::ReadBytes(dir / "out.path").ends_with(
       "R:25.400000,50.800000,76.200000,0.000000,0.000000,0.000000,200.000000\r\n"));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "base/code_page.h"
 #include "base/file_io.h"
+#include "conversion/text_fields.h"
 #include "conversion/text_reader.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
@@ -266,6 +268,71 @@ std::string CaseName(const testing::TestParamInfo<CorpusCase>& param) {
   name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }),
              name.end());
   return name;
+}
+
+// Where a file's GOTOs send the tool, read from its statements alone: each
+// position (numbers or a named point) in order, and whether a cycle makes it
+// a hole's top.
+struct Target {
+  std::size_t line;
+  Vec3 at, axis;
+  bool hole;
+};
+
+std::vector<Target> GotoTargets(const std::string& text, double scale) {
+  std::vector<Target> targets;
+  std::map<std::string, Vec3> named;
+  bool cycle = false;
+  Vec3 axis{0, 0, 1};
+  Statement s;
+  for (StatementReader reader(text, LineEnds::kAnyCr); reader.Next(s);) {
+    std::vector<double> v;
+    for (const std::string& a : s.args) {
+      if (const auto n = NumberValue(a)) v.push_back(*n);
+    }
+    if (s.word.ends_with("POINT") && s.word.find('=') != std::string::npos && v.size() == 3) {
+      named[std::string(Trim(std::string_view(s.word).substr(0, s.word.find('='))))] = {v[0], v[1], v[2]};
+    } else if (s.word == "CYCLE" && !s.args.empty() && !IsWord(s.args[0], "INIT") && !IsWord(s.args[0], "AVOID")) {
+      cycle = !IsWord(s.args[0], "OFF");
+    } else if (s.word == "GOTO" && v.size() == s.args.size() && (v.size() == 3 || v.size() == 6)) {
+      if (v.size() == 6) axis = Unit(Vec3{v[3], v[4], v[5]});
+      targets.push_back({s.line, scale * Vec3{v[0], v[1], v[2]}, axis, cycle});
+    } else if (s.word == "GOTO" && s.args.size() == 1 && named.count(s.args[0])) {
+      targets.push_back({s.line, scale * named[s.args[0]], axis, cycle});
+    }
+  }
+  return targets;
+}
+
+// The path goes to every place the statements name, in their order: a GOTO's
+// point itself; a hole's top down its axis into the part, fed only along it.
+TEST_P(Corpus, GoesWhereItsStatementsSay) {
+  const std::filesystem::path dir = Dir();
+  if (dir.empty()) GTEST_SKIP() << test::kNoCorpus;
+  const std::optional<std::string> text = LoadAptText(dir / GetParam().file);
+  ASSERT_TRUE(text);
+  const ExtendedReading r = ReadExtendedApt(*text, {kTolerance, std::nullopt});
+  const std::vector<Target> targets = GotoTargets(*text, r.inch ? 25.4 : 1.0);
+  EXPECT_EQ(targets.size(), Statements(*text, "GOTO"));
+  const auto onAxis = [](const Target& t, Vec3 p) { return Length(Cross(p - t.at, t.axis)) < 1e-6; };
+  std::size_t next = 0, holes = 0;
+  for (const Target& t : targets) {
+    std::size_t i = next;
+    for (; i < r.op.points.size(); ++i) {
+      const Vec3 p = At(r.op.points[i]);
+      if (t.hole ? onAxis(t, p) && Dot(p - t.at, t.axis) < -1e-9 : Length(p - t.at) < 1e-6) break;
+    }
+    ASSERT_LT(i, r.op.points.size()) << "the GOTO on line " << t.line << " is not in the path";
+    if (t.hole) {
+      ++holes;
+      // Into the hole only along its axis, as a feed.
+      EXPECT_EQ(r.op.points[i].feedMove, 1) << t.line;
+      ASSERT_GT(i, 0u);
+      EXPECT_TRUE(onAxis(t, At(r.op.points[i - 1]))) << t.line;
+    }
+    next = i + 1;
+  }
+  EXPECT_EQ(holes, r.holes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, Corpus, testing::ValuesIn(kCorpus), CaseName);

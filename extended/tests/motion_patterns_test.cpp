@@ -19,6 +19,12 @@ constexpr double kTolerance = 0.01;
 
 Vec3 At(const ToolpathPoint& p) { return {p.x, p.y, p.z}; }
 
+std::vector<Vec3> Positions(const ExtendedReading& r) {
+  std::vector<Vec3> positions;
+  for (std::size_t i = 0; i < r.op.points.size(); ++i) positions.push_back(At(r.op.points[i]));
+  return positions;
+}
+
 const PassedOverEntry* Logged(const ExtendedReading& r, std::string_view word) {
   for (const PassedOverEntry& e : r.passedOver.entries()) {
     if (e.word == word) return &e;
@@ -226,6 +232,105 @@ TEST(CannedCycles, UnknownFormsKeepTheirHolesAsPlainMoves) {
   // The next cycle that can be read drills again.
   const ExtendedReading r = ReadExtendedApt("CYCLE/MILL,5\nGOTO/1,2,3\nCYCLE/DRILL,FEDTO,2,RAPTO,1\nGOTO/4,5,6\n");
   EXPECT_EQ(r.holes, 1u);
+}
+
+// The feed of the holes as each form gives it: before or after its unit, or a tap's pitch times the rpm.
+TEST(CannedCycles, FeedsAsTheFormGivesThem) {
+  const struct {
+    const char* text;
+    double feed;  // mm/s of the moves into the hole
+  } cases[] = {
+      {"GOTO/0,0,5\nCYCLE/DRILL,.4,20.,IPM,.1\nGOTO/0,0,0\n", 20 * 0.42333},
+      {"GOTO/0,0,5\nCYCLE/DRILL,12.5,MMPM,150,2.5\nGOTO/0,0,0\n", 150 * 0.01666},
+      {"SPINDL/600\nGOTO/0,0,5\nCYCLE/TAP,10,1.5\nGOTO/0,0,0\n", 1.5 * 600 / 60},
+      {"UNITS/INCH\nSPINDL/600\nGOTO/0,0,5\nCYCLE/TAP,0.5,0.05\nGOTO/0,0,0\n", 0.05 * 25.4 * 600 / 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ExtendedReading r = ReadExtendedApt(c.text);
+    EXPECT_EQ(r.holes, 1u);
+    std::size_t fed = 0;
+    for (std::size_t i = 0; i < r.op.points.size(); ++i) {
+      const ToolpathPoint& p = r.op.points[i];
+      if (p.feedMove == 0 || p.z >= 5) continue;
+      EXPECT_NEAR(p.feed, c.feed, 1e-9);
+      ++fed;
+    }
+    EXPECT_GE(fed, 1u);
+  }
+}
+
+// Pecks count toward the limit of generated points; past it each hole still
+// reaches its depth, in one feed, and says so.
+TEST(CannedCycles, PastTheLimitAHoleIsDrilledInOneFeed) {
+  ExtendedOptions options;
+  options.maxGeneratedPoints = 40;
+  const ExtendedReading r = ReadExtendedApt(
+      "GOTO/0,0,5\nCYCLE/DEEP,FEDTO,10,STEP,1,RAPTO,1\nGOTO/0,0,0\nGOTO/10,0,0\nGOTO/20,0,0\nCYCLE/OFF\n", options);
+  EXPECT_EQ(r.holes, 3u);
+  std::vector<Vec3> second;
+  for (const Vec3& p : Positions(r)) {
+    if (p.x == 10) second.push_back(p);
+  }
+  EXPECT_EQ(second, (std::vector<Vec3>{{10, 0, 1}, {10, 0, -10}, {10, 0, 1}}));
+  EXPECT_EQ(r.op.points.size(), 1 + 30 + 3 + 3);  // the first hole: 30 points, within 40
+  const PassedOverEntry* e = Logged(r, "GOTO");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->how, "drilled in one feed to depth and out: over the limit of 40 generated points");
+  EXPECT_EQ(e->lines, (std::vector<std::size_t>{4, 5}));
+}
+
+// Points, lines and circles by name, in their canonical forms.
+TEST(NamedGeometry, NamesStandForWhatTheyDefine) {
+  const ExtendedReading r = ReadExtendedApt(
+      "P1 = POINT/10,20,30\np2=point/1,2\nGOTO/P1\nGOTO/P2\nCYCLE/DRILL,FEDTO,3,RAPTO,1\nGOTO/P1\nCYCLE/OFF\n");
+  EXPECT_TRUE(r.passedOver.entries().empty());
+  EXPECT_EQ(Positions(r), (std::vector<Vec3>{{10, 20, 30}, {1, 2, 0}, {1, 2, 31}, {10, 20, 31}, {10, 20, 27}, {10, 20, 31}}));
+  // A drive through named curves is the drive through the same curves written inline.
+  const char* drives[][2] = {
+      {"GOTO/10,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,0,0,1,10),ON,(LINE/0,0,0,-1,1,0)\n",
+       "GOTO/10,0,0\nINDIRV/0,1,0\nC1=CIRCLE/0,0,0,0,0,1,10\nL1 = LINE/0,0,0,-1,1,0\nGOFWD/C1,ON,L1\n"},
+      {"GOTO/10,0,0\nINDIRV/0,1,0\nGOFWD/(CIRCLE/0,0,0,10),ON,(CIRCLE/0,10,0,0,0,1,10)\n",
+       "C7=CIRCLE/0,0,10\nC8=CIRCLE/0,10,0,0,0,1,10\nGOTO/10,0,0\nINDIRV/0,1,0\nGOFWD/C7,ON,C8\n"},
+  };
+  for (const auto& d : drives) {
+    SCOPED_TRACE(d[1]);
+    const ExtendedReading inline_ = ReadExtendedApt(d[0]), named = ReadExtendedApt(d[1]);
+    EXPECT_TRUE(named.passedOver.entries().empty());
+    EXPECT_EQ(named.drives, 1u);
+    EXPECT_EQ(Positions(named), Positions(inline_));
+  }
+}
+
+// A name that cannot be used is named with its line, and makes no point (never one at the origin).
+TEST(NamedGeometry, UnusableNamesAreNamed) {
+  const struct {
+    const char* text;
+    const char* word;
+    const char* how;
+    std::size_t line;
+  } cases[] = {
+      {"GOTO/1,1,1\nGOTO/P9\n", "GOTO", "not read: P9 is not defined", 2},
+      {"GOTO/1,1,1\nGOTO/P1\nP1=POINT/1,2,3\n", "GOTO", "not read: P1 is not defined", 2},
+      {"GOTO/1,1,1\nP2=POINT/INTOF,L1,L2\nGOTO/P2\n", "GOTO", "not read: P2 is defined on line 2 by a form not read", 3},
+      {"GOTO/1,1,1\nC3=CIRCLE/CENTER,P1,RADIUS,5\nGOTO/C3\n", "GOTO",
+       "not read: C3 is defined on line 2 by a form not read", 3},
+      {"GOTO/1,1,1\nL1=LINE/0,0,1,1\nGOTO/L1\n", "GOTO", "not read: L1 is not a point", 3},
+      {"GOTO/1,1,1\nPL1=PLANE/0,0,1,5\nGOTO/PL1\n", "GOTO", "not read: PL1 is not a point", 3},
+      {"GOTO/1,1,1\nINDIRV/0,1,0\nP1=POINT/0,0,0\nL1=LINE/0,0,1,1\nGOFWD/P1,ON,L1\n", "GOFWD",
+       "not followed: P1 is not a line or circle", 5},
+      {"GOTO/1,1,1\nINDIRV/0,1,0\nL1=LINE/0,0,1,1\nGOFWD/C1,ON,L1\n", "GOFWD", "not followed: C1 is not defined", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ExtendedReading r = ReadExtendedApt(c.text);
+    ASSERT_EQ(r.passedOver.entries().size(), 1u);
+    const PassedOverEntry& e = r.passedOver.entries()[0];
+    EXPECT_EQ(e.word, c.word);
+    EXPECT_EQ(e.how, c.how);
+    EXPECT_EQ(e.lines, std::vector<std::size_t>{c.line});
+    ASSERT_EQ(r.op.points.size(), 1u);
+  }
 }
 
 TEST(FeedPerRevolution, TimesTheSpindleSpeed) {

@@ -217,11 +217,11 @@ TEST_F(ConversionJob, ExtendedReadingNamesMotionItCannotFollow) {
   request.reading = Reading::kExtended;
   const JobResult r = RunConversionJob(request);
   ASSERT_EQ(r.status, JobStatus::kConverted);
-  EXPECT_EQ(r.summary.points, 1u);
+  EXPECT_EQ(r.summary.points, 2u);  // the hole of the unread cycle kept
   std::vector<std::string> warnings;
   for (const MotionWarning& w : r.warnings) warnings.push_back(WarningText(w));
   EXPECT_THAT(warnings, ElementsAre("line 2: CYCLE not read: unknown form MILL",
-                                    "line 3: GOTO not converted: a hole of the CYCLE on line 2, not read",
+                                    "line 3: GOTO kept as a plain move: a hole of the CYCLE on line 2, not read",
                                     "line 5: CIRCLE not used: no GOTO after it"));
 }
 

@@ -60,7 +60,7 @@ TEST(Localized, EveryWordingOfTheReadersHasJapanese) {
       "MSYS/10,0,0,1,0,0,0,1,0\nGOTO/1,2,3\rGOTO/4,5,6\n",
       "CYCLE/TAP,5\nGOTO/1,2,3\nCYCLE/BORE,BACK,5\nCYCLE/OFF\nCYCLE/ON\nGOTO/1,2,3\nCYCLE/OFF\n"
       "P2=POINT/INTOF,L1,L2\nL1=LINE/0,0,1,1\nGOTO/P2\nGOTO/L1\nINDIRV/1,0,0\nGOFWD/P3,ON,L1\nGOFWD/L1,ON,P2\n"
-      "C1=CIRCLE/0,0,1\nGOFWD/C1,ON,L2\n",
+      "C1=CIRCLE/0,0,1\nGOFWD/C1,ON,L2\n" + std::string(70, 'P') + "=POINT/1,2,3\n",
       "GOTO/" + std::string(kMaxLineText, '1') + "\n"};
   std::vector<std::filesystem::path> files;
   std::error_code error;
