@@ -54,8 +54,9 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   void OnDropFiles(HDROP hDrop);
 
   // Starts converting m_strAptFile into the import folder's vantrel.path;
-  // OnConversionDone follows when it has ended.
-  void ConvertAptFile(kelvo::Reading reading, kelvo::MotionCheck check);
+  // OnConversionDone follows when it has ended. Unless told to write it,
+  // a path file without motion is asked about first.
+  void ConvertAptFile(kelvo::Reading reading, kelvo::MotionCheck check, bool writeWithoutMotion = false);
   // The job has ended: ask about findings, report a failure (the dialog
   // stays open), or stage the models and close.
   void OnConversionDone();
@@ -79,5 +80,6 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   qor::os::UniqueHicon m_hIconPicture;  // shown by the icon control, likewise
   std::unique_ptr<CBackgroundJob> m_pJob;
   bool m_bWorking = false;
+  kelvo::Reading m_eReading = kelvo::Reading::kStandard;  // of the conversion running or last run
   ULONGLONG m_nWorkStart = 0;  // GetTickCount64 when the work began
 };

@@ -38,6 +38,10 @@
 // After the extended reading: what it could not follow and the tools it met
 // ("%1" and "%2" stand for the list of tools and the tool converted).
 #define IDS_EXTENDED_NOTES 214
+// The question before a path file without motion is written: what was
+// found, then what each button does.
+#define IDS_NO_MOTION 220
+#define IDS_NO_MOTION_CHOICES 221
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
