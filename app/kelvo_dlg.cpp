@@ -328,7 +328,7 @@ void CKelvoDlg::OnTopMost() {
   }
 }
 
-void CKelvoDlg::ConvertAptFile(kelvo::Reading reading, kelvo::MotionCheck check) {
+void CKelvoDlg::ConvertAptFile(kelvo::Reading reading, kelvo::MotionCheck check, bool writeWithoutMotion) {
   kelvo::JobRequest request;
   // In full: the messages name the file by its full path.
   std::error_code ignored;
@@ -337,6 +337,8 @@ void CKelvoDlg::ConvertAptFile(kelvo::Reading reading, kelvo::MotionCheck check)
   request.output = kelvo::ImportFolder::Host().PathFile();
   request.reading = reading;
   request.motionCheck = check;
+  request.askBeforeNoMotion = !writeWithoutMotion;
+  m_eReading = reading;
   if (reading == kelvo::Reading::kExtended && m_chosenTool && m_chosenTool->aptFile == m_strAptFile) {
     request.onlyTool = m_chosenTool->tool;
   }
@@ -385,6 +387,13 @@ void CKelvoDlg::OnConversionDone() {
         default: break;  // back to the dialog, nothing written
       }
       return;
+    }
+    case kelvo::JobStatus::kNoMotion: {
+      // An STL or G-code file named by mistake would replace the host's path with an empty one.
+      const std::wstring text = WithSecondLine(IDS_NO_MOTION, result.errorPath.wstring()) + L"\n\n" +
+                                LoadText(IDS_NO_MOTION_CHOICES);
+      if (win::AskMessageBox(text, MB_YESNOCANCEL) == IDYES) ConvertAptFile(m_eReading, kelvo::MotionCheck::kOff, true);
+      return;  // No and Cancel: back to the dialog, nothing written
     }
     case kelvo::JobStatus::kStopped:
       m_tStopped = std::chrono::steady_clock::now();

@@ -59,8 +59,9 @@ class CKelvoDlg : public qor::mfc::CxDialog {
   void OnPreview();
 
   // Starts converting m_strAptFile into the import folder's vantrel.path;
-  // OnConversionDone follows when it has ended.
-  void ConvertAptFile(kelvo::Reading reading, kelvo::MotionCheck check);
+  // OnConversionDone follows when it has ended. Unless told to write it,
+  // a path file without motion is asked about first.
+  void ConvertAptFile(kelvo::Reading reading, kelvo::MotionCheck check, bool writeWithoutMotion = false);
   // The job has ended: ask about findings, report a failure (the dialog
   // stays open), or stage the models and close.
   void OnConversionDone();
@@ -92,6 +93,7 @@ class CKelvoDlg : public qor::mfc::CxDialog {
     std::int32_t tool;
   };
   std::optional<ChosenTool> m_chosenTool;
+  kelvo::Reading m_eReading = kelvo::Reading::kStandard;  // of the conversion running or last run
   ULONGLONG m_nWorkStart = 0;  // GetTickCount64 when the work began
   std::optional<std::chrono::steady_clock::time_point> m_tStopped;  // when a conversion last ended stopped
 };

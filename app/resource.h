@@ -38,6 +38,10 @@
 // After the extended reading: what it could not follow and the tools it met
 // ("%1" and "%2" stand for the list of tools and the tool converted).
 #define IDS_EXTENDED_NOTES 214
+// The question before a path file without motion is written: what was
+// found, then what each button does.
+#define IDS_NO_MOTION 220
+#define IDS_NO_MOTION_CHOICES 221
 // After a model that could not be staged: what is at its name now ("%1"),
 // then that the path file ("%1") was written all the same.
 #define IDS_TARGET_WITHDRAWN 240

@@ -85,11 +85,11 @@ void DefaultScan::Line(std::string_view line, unsigned a, bool plainGoto) {
     statements_.CountWholeLine();
     return;
   }
-  // Lines outside any statement (blank ones) do nothing: what the lines since
-  // the last statement did is what this one's lines did.
   if (a & kLineSetTool) tool_ = ToolNumberAsRead(ArgumentsAsRead(line));
   if (a & kLineSetFeed) feed_ = FeedValueAsRead(ArgumentsAsRead(line));
   if (HasLoneCr(line)) r_.passedOver.Add("CR", kLineEndsNotSplit, lines_);
+  // Lines outside any statement (blank ones) do nothing: what the lines since
+  // the last statement did is what this one's lines did.
   acted_ |= a;
   // The reader passed over a line beyond the limit, whatever it held (a
   // comment is passed over all the same).

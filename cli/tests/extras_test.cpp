@@ -190,6 +190,102 @@ TEST(ConvertExtras, StandardReadingWarnsOfMotionItChanges) {
   EXPECT_EQ(test::ReadBytes(dir / "out.path"), test::ReadBytes(dir / "q.path")) << "the warning changes no byte";
 }
 
+// What the standard reading takes otherwise than the file means, one pattern
+// a case: named on stderr in the user's language and in the report, with the
+// bytes written as ever.
+TEST(ConvertExtras, StandardReadingNamesWhatItMisreads) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* english;  // the finding on stderr
+    const char* japanese;
+    const char* how;  // in the report
+  } cases[] = {
+      {"ToolChangesByLoad", "LOAD/TOOL,16,ADJUST,16\nGOTO/1,2,3\nLOAD/TOOL,8\nGOTO/4,5,6\n",
+       "LOAD tool change not read: 2 statements, lines 1, 3", "LOAD 工具交換を読み取らず: 2 文、1、3 行目",
+       "tool change not read"},
+      {"ToolChangeInLowerCase", "LOADTL/3\nGOTO/1,2,3\nloadtl/5\nGOTO/4,5,6\n",
+       "LOADTL tool change not read: 1 statement, line 3", "LOADTL 工具交換を読み取らず: 1 文、3 行目",
+       "tool change not read"},
+      {"FeedPerRevolutionMm", "FEDRAT/0.1,MMPR\nGOTO/1,2,3\n",
+       "FEDRAT per revolution, read as per minute: 1 statement, line 1",
+       "FEDRAT 毎回転送りを毎分送りとして読み取り: 1 文、1 行目", "per revolution, read as per minute"},
+      {"FeedPerRevolutionInch", "UNITS/INCH\nFEDRAT/IPR,0.004\nGOTO/1,2,3\n",
+       "FEDRAT per revolution, read as per minute: 1 statement, line 2",
+       "FEDRAT 毎回転送りを毎分送りとして読み取り: 1 文、2 行目", "per revolution, read as per minute"},
+      {"SurfaceSpeedFeet", "SPINDL/500,SFM\nGOTO/1,2,3\n", "SPINDL surface speed, read as rpm: 1 statement, line 1",
+       "SPINDL 周速を回転数として読み取り: 1 文、1 行目", "surface speed, read as rpm"},
+      {"SurfaceSpeedMetres", "GOTO/1,2,3\nSPINDL/SMM,150,CLW\n", "SPINDL surface speed, read as rpm: 1 statement, line 2",
+       "SPINDL 周速を回転数として読み取り: 1 文、2 行目", "surface speed, read as rpm"},
+      {"CommentNumbersAsToolAxis", "GOTO/1,2,3\nGOTO/4,5,6 $$ retract 0,1,0\n",
+       "GOTO text read as numbers: 1 statement, line 2", "GOTO 数値でない文字を数値として読み取り: 1 文、2 行目",
+       "text read as numbers"},
+      {"NameAsCoordinate", "GOTO/1,P2,3\n", "GOTO text read as numbers: 1 statement, line 1",
+       "GOTO 数値でない文字を数値として読み取り: 1 文、1 行目", "text read as numbers"},
+      {"LineEndsOfCrAlone", "PARTNO/X\nLOADTL/4\rGOTO/1,2,3\rGOTO/4,5,6\r",
+       "line ends of CR alone not split: the lines they end read as one, line 2",
+       "CR だけの改行で行が分かれず、複数の行が 1 行として読まれます: 2 行目", "line ends not split: lines read as one"},
+      {"NegativeFeed", "FEDRAT/-600,MMPM\nGOTO/1,2,3\n", "FEDRAT negative feed: 1 statement, line 1",
+       "FEDRAT 負の送り速度: 1 文、1 行目", "negative feed"},
+      {"ZeroFeed", "GOTO/1,2,3\nFEDRAT/0\nGOTO/4,5,6\n", "FEDRAT zero feed: 1 statement, line 2",
+       "FEDRAT 送り速度 0: 1 文、2 行目", "zero feed"},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteBytes(dir / "in.apt", c.text);
+    const std::string in = U8(dir / "in.apt");
+    const Conversion english = RunCliIn(Language::kEnglish, {in, "-o", U8(dir / "en.path")});
+    const Conversion japanese = RunCliIn(Language::kJapanese, {in, "-o", U8(dir / "ja.path")});
+    const Conversion report = RunCli({in, "-o", U8(dir / "report.path"), "--report", "-q"});
+    const Conversion quiet = RunCli({in, "-o", U8(dir / "quiet.path"), "-q"});
+    EXPECT_EQ(english.code, 0);
+    EXPECT_NE(english.err.find("kelvo-convert:   " + std::string(c.english) + "\n"), std::string::npos) << english.err;
+    EXPECT_NE(japanese.err.find("kelvo-convert:   " + std::string(c.japanese) + "\n"), std::string::npos) << japanese.err;
+    EXPECT_NE(report.out.find(std::string("  ") + c.how + "  "), std::string::npos) << report.out;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(test::ReadBytes(dir / "en.path"), test::ReadBytes(dir / "quiet.path")) << "the check changes no byte";
+    EXPECT_EQ(test::ReadBytes(dir / "report.path"), test::ReadBytes(dir / "quiet.path"));
+  }
+}
+
+// The forms the standard reading takes as they are meant: no finding.
+TEST(ConvertExtras, StandardReadingWarnsOfNothingItReadsAsMeant) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt",
+                   "LOAD/TOOL,1\r\nSPINDL/1200,RPM,CLW\r\nFEDRAT/250,MMPM\r\nGOTO/1,2,3 PT5\r\n"
+                   "GOTO/1,2,3,0,0,1 $$ 4,5,6\r\nLOADTL / 5\r\nLOAD/TOOL,5\r\nFEDRAT/IPM,10 $$ 0\r\nUNITS/INCH\r\n"
+                   "GOTO/25.,-1.5,+4\r\nMSYS/0,0,0,1,0,0,0,1,0\r\nTRANS/0,0,0\r\n");
+  const Conversion r = Convert({U8(dir / "in.apt"), "-o", U8(dir / "out.path")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+}
+
+// A file with nothing to move (an STL model named by mistake, an empty file,
+// comments only) still converts, to the header alone, with a warning in the
+// user's language, also when quiet: scripts go by the exit status.
+TEST(ConvertExtras, NoMotionIsWarnedAndWrittenAsBefore) {
+  test::TempDir dir;
+  for (const char* text : {"", "$$ comment only\n", "solid part\nfacet normal 0 0 1\nendfacet\nendsolid part\n"}) {
+    SCOPED_TRACE(text);
+    test::WriteBytes(dir / "in.apt", text);
+    const std::string in = U8(dir / "in.apt"), out = U8(dir / "out.path");
+    const Conversion english = RunCliIn(Language::kEnglish, {in, "-o", out, "-q"});
+    EXPECT_EQ(english.code, 0);
+    EXPECT_EQ(english.err,
+              "kelvo-convert: warning: no motion read from " + in + " (not an APT file?): " + out + " holds only its header\n");
+    EXPECT_TRUE(test::ReadBytes(dir / "out.path").ends_with("ToolpathGroupName:\r\n!EndHeader!\r\n"));
+    const Conversion japanese = RunCliIn(Language::kJapanese, {in, "-o", out});
+    EXPECT_EQ(japanese.code, 0);
+    EXPECT_NE(japanese.err.find("kelvo-convert: 警告: " + in + " から動きを読み取れませんでした (APT ファイルではない?): " + out +
+                                " はヘッダーだけです\n"),
+              std::string::npos)
+        << japanese.err;
+  }
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
+  EXPECT_EQ(Convert({U8(dir / "in.apt"), "-o", U8(dir / "out.path"), "-q"}).err, "");
+}
+
 // Text as real files write it: a byte-order mark, lone CRs, lower case; what
 // cannot be converted is named with its line.
 TEST(ConvertExtras, ExtendedDialectReadsRealTextAndNamesWhatItSkips) {

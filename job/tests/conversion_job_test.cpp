@@ -134,6 +134,45 @@ TEST_F(ConversionJob, MotionCheckAsksBeforeWritingOrListsAfter) {
   }
 }
 
+// Asked first, a reading without a motion point writes nothing, whichever
+// way it goes (standard with or without its check, extended, held); asked
+// again without it, the header alone is written.
+TEST_F(ConversionJob, NoMotionIsHeldBackWhenAskedFirst) {
+  test::WriteBytes(apt, "$$ comments only\nPARTNO/X\n");
+  const struct {
+    const char* name;
+    Reading reading;
+    MotionCheck check;
+    bool held;  // the input is the output itself: read once and held
+  } cases[] = {
+      {"StandardChecked", Reading::kStandard, MotionCheck::kAsk, false},
+      {"StandardUnchecked", Reading::kStandard, MotionCheck::kOff, false},
+      {"Extended", Reading::kExtended, MotionCheck::kOff, false},
+      {"Held", Reading::kStandard, MotionCheck::kOff, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path output = c.held ? dir / "held.apt" : out;
+    if (c.held) test::WriteBytes(output, "$$ comments only\n");
+    else test::WriteBytes(output, kEarlier);
+    const std::string before = test::ReadBytes(output);
+    JobRequest request;
+    request.input = c.held ? output : apt;
+    request.output = output;
+    request.reading = c.reading;
+    request.motionCheck = c.check;
+    request.askBeforeNoMotion = true;
+    const JobResult asked = RunConversionJob(request);
+    EXPECT_EQ(asked.status, JobStatus::kNoMotion);
+    EXPECT_THAT(MessagesFor(asked), IsEmpty());
+    EXPECT_EQ(test::ReadBytes(output), before);
+    request.askBeforeNoMotion = false;
+    const JobResult written = RunConversionJob(request);
+    EXPECT_EQ(written.status, JobStatus::kConverted);
+    EXPECT_TRUE(test::ReadBytes(output).ends_with("!EndHeader!\r\n"));
+  }
+}
+
 TEST_F(ConversionJob, SecondRunReplacesTheWholeFile) {
   test::WriteBytes(apt, "LOADTL/5\r\nGOTO/1,2,3\r\nGOTO/4,5,6\r\n");
   ASSERT_EQ(Run(apt, out).summary.toolNumber, 5);

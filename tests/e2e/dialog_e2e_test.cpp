@@ -180,14 +180,15 @@ TEST_F(KelvoDialog, MissingImportFolderGivesOnlyTheFailureMessage) {
   EXPECT_TRUE(kelvo.WaitForExit());
 }
 
-// Arcs the standard reading passes over: the user is asked before anything
-// is written, and each answer does what its button says. After the extended
-// reading, the user is told of the arc it could not follow (no GOTO after
-// it) and of the second tool before the dialog closes.
+// Arcs and a tool change (LOAD/TOOL) the standard reading passes over: the
+// user is asked before anything is written, and each answer does what its
+// button says. After the extended reading, the user is told of the arc it
+// could not follow (no GOTO after it), the frame it left unapplied and the
+// tools (each once) before the dialog closes.
 TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
   const fs::path apt = WriteApt("arcs.apt",
                                 "PARTNO/ARCS\nLOADTL/7\nGOTO/1,0,0\nCIRCLE/0,0,0,0,0,1,1\nGOTO/0,1,0\nCOOLNT/ON\n"
-                                "LOADTL/8\nGOTO/0,2,0\nCIRCLE/0,0,0,0,0,1,1\n");
+                                "LOAD/TOOL,8\nGOTO/0,2,0\nCIRCLE/0,0,0,0,0,1,1\nMSYS/0,0,0,0,1,0,1,0,0\nLOADTL/7\n");
   const std::string extended = CliBytes(apt, true), standard = CliBytes(apt, false);
   ASSERT_NE(extended, standard);
   const struct {
@@ -205,6 +206,8 @@ TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
     const MessageBoxView box = NextMessage(kelvo);
     EXPECT_EQ(box.caption, L"Kelvo");
     EXPECT_NE(box.text.find(L"\nCIRCLE 読み飛ばし: 2 文、4、9 行目\n"), std::wstring::npos) << box.text;
+    EXPECT_NE(box.text.find(L"\nLOAD 工具交換を読み取らず: 1 文、7 行目\n"), std::wstring::npos) << box.text;
+    EXPECT_NE(box.text.find(L"\nMSYS 読み飛ばし: 1 文、10 行目\n"), std::wstring::npos) << box.text;
     EXPECT_EQ(box.text.find(L"PARTNO"), std::wstring::npos) << "PARTNO moves nothing";
     EXPECT_EQ(box.text.find(L"COOLNT"), std::wstring::npos) << "COOLNT moves nothing";
     EXPECT_EQ(box.buttons.size(), 3u);
@@ -219,7 +222,9 @@ TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
       EXPECT_EQ(notes.caption, L"Kelvo");
       EXPECT_EQ(FirstLine(notes.text), L"拡張読み取りで変換しました。次の点を確認してください:");
       EXPECT_NE(notes.text.find(L"9 行目: CIRCLE 不使用: 後に GOTO がない"), std::wstring::npos) << notes.text;
-      EXPECT_NE(notes.text.find(L"複数の工具: 7 (2 行目)、8 (7 行目)。すべての動作を工具 8 として変換します"), std::wstring::npos) << notes.text;
+      EXPECT_NE(notes.text.find(L"10 行目: MSYS 適用せず: 点はその座標系のまま"), std::wstring::npos) << notes.text;
+      // Each tool once, from its first load.
+      EXPECT_NE(notes.text.find(L"複数の工具: 7 (2 行目)、8 (7 行目)。すべての動作を工具 7 として変換します"), std::wstring::npos) << notes.text;
       EXPECT_EQ(ReadFile(m_host.PathFile()), extended) << "written before the notes are shown";
       ClickOk(notes);
     }
@@ -238,6 +243,40 @@ TEST_F(KelvoDialog, ChangedMotionIsAskedAboutBeforeWriting) {
       EXPECT_TRUE(kelvo.WaitForExit());
     }
   }
+}
+
+// An STL model named as the APT file: nothing to move, so the user is asked
+// before the host's path file is replaced by a header alone. No and Cancel
+// keep the dialog and the earlier file; Yes writes the header.
+TEST_F(KelvoDialog, FileWithoutMotionIsAskedAboutBeforeWriting) {
+  StageEarlierImports();
+  const fs::path stl = WriteApt("part.stl", "solid part\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nendloop\n"
+                                            "endfacet\nendsolid part\n");
+  KelvoProcess kelvo(L"\"" + stl.wstring() + L"\"");
+  const HWND dialog = kelvo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  for (const int answer : {IDNO, IDCANCEL, IDYES}) {
+    SCOPED_TRACE(testing::Message() << "answer " << answer);
+    person::Click(::GetDlgItem(dialog, IDOK));
+    const MessageBoxView box = NextMessage(kelvo);
+    EXPECT_EQ(FirstLine(box.text),
+              L"このファイルから動きの点を読み取れませんでした (APT ファイルですか?)。パスファイルはヘッダーだけになります。");
+    EXPECT_NE(box.text.find(L"\n" + stl.wstring() + L"\n"), std::wstring::npos) << box.text;
+    EXPECT_EQ(box.buttons.size(), 3u);
+    EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path");
+    const HWND button = ::GetDlgItem(box.hWnd, answer);
+    ASSERT_NE(button, nullptr);
+    person::Click(button);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.hWnd); })) << "the question stayed";
+    if (answer == IDYES) break;
+    kelvo.Settle();
+    EXPECT_TRUE(kelvo.Popups().empty());
+    EXPECT_EQ(ReadFile(m_host.PathFile()), "earlier path");
+    ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK)));
+  }
+  ASSERT_TRUE(kelvo.WaitForExit()) << "Yes writes and closes";
+  EXPECT_EQ(ReadFile(m_host.PathFile()), CliBytes(stl, false));
+  EXPECT_TRUE(ReadFile(m_host.PathFile()).value_or("").ends_with("!EndHeader!\r\n"));
 }
 
 // A file large enough to take a while: the window keeps answering, a

@@ -87,6 +87,16 @@ TEST_F(KelvoEnglish, LabelsAndMessagesAreEnglish) {
   EXPECT_EQ(failed.buttons, std::vector<std::wstring>{L"OK"});
   ClickOk(failed);
 
+  // An empty file: no motion, so the question comes before anything is written.
+  person::Retype(::GetDlgItem(dialog, kAptField), WriteApt("empty.apt", "").wstring());
+  person::Click(::GetDlgItem(dialog, IDOK));
+  const MessageBoxView noMotion = NextMessage(kelvo);
+  EXPECT_EQ(FirstLine(noMotion.text),
+            L"No motion point could be read from this file (is it an APT file?). The path file would hold only its header.");
+  EXPECT_NE(noMotion.text.find(L"\nNo, Cancel: back to the dialog without writing"), std::wstring::npos) << noMotion.text;
+  person::Press(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(noMotion.hWnd); })) << "Escape answers Cancel";
+
   EXPECT_TRUE(kelvo.Running()) << "the dialog stays open";
   person::Press(VK_ESCAPE);
   EXPECT_TRUE(kelvo.WaitForExit());
