@@ -178,6 +178,8 @@ constexpr Entry kEntries[] = {
     {Msg::kOutputIsInput, "the output {1} is the input file itself", "出力 {1} は入力ファイルそのものです"},
     {Msg::kPreviewIsInput, "the preview {1} is the input file itself", "プレビュー {1} は入力ファイルそのものです"},
     {Msg::kPreviewIsOutput, "the preview {1} is the output file itself", "プレビュー {1} は出力ファイルそのものです"},
+    {Msg::kStandardOutputIsRunFile, "standard output goes to {1}, a file this run reads or writes",
+     "標準出力の行き先 {1} は、この実行が読み書きするファイルです"},
     {Msg::kStandardOutputFailed, "standard output: {1}", "標準出力: {1}"},
     {Msg::kWriteFailed, "a write failed", "書き込みに失敗しました"},
 };

@@ -95,6 +95,7 @@ enum class Msg {
   kOutputIsInput,
   kPreviewIsInput,
   kPreviewIsOutput,
+  kStandardOutputIsRunFile,  // {1} the file standard output goes to
   // What was printed did not all arrive: {1} why.
   kStandardOutputFailed,
   kWriteFailed,
