@@ -23,7 +23,12 @@ int wmain(int argc, wchar_t** argv) {
                                            language);
 }
 #else
+#include <csignal>
+
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) is a failed write with its reason ("File
+  // too large"), not a silent end: the temporary file goes, the output stays.
+  std::signal(SIGXFSZ, SIG_IGN);
   const kelvo::cli::Language language = kelvo::cli::UserLanguage();
   return kelvo::cli::FinishStandardStreams(
       kelvo::cli::RunConvert(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr, language), stdout,
