@@ -196,7 +196,8 @@ bool OnlyTrustedLinksFrom(const std::filesystem::path& start) {
   std::filesystem::path done = start.is_absolute() ? start.root_path() : std::filesystem::path(".");
   std::vector<std::filesystem::path> todo;  // the parts still to walk, last first
   const auto push = [&todo](const std::filesystem::path& p) {
-    const std::vector<std::filesystem::path> parts(p.relative_path().begin(), p.relative_path().end());
+    const std::filesystem::path relative = p.relative_path();
+    const std::vector<std::filesystem::path> parts(relative.begin(), relative.end());
     todo.insert(todo.end(), parts.rbegin(), parts.rend());
   };
   push(start);

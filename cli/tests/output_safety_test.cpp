@@ -226,7 +226,7 @@ TEST(OutputSafety, ResourceLimitsAreMessagesNotAborts) {
       // (RLIMIT_NPROC, which does not bind root).
       {"no thread can be made", {{RLIMIT_STACK, rlim_t{1} << 50}}, {"-j", "4"}, 0, ""},
       {"no thread can be made, checked and reported", {{RLIMIT_STACK, rlim_t{1} << 50}}, {"-j", "4", "--report"}, 0,
-       "\"points\":"},
+       "Points    40000 (40000 feed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
