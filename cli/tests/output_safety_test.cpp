@@ -161,6 +161,20 @@ TEST(OutputSafety, SpecialOutputsAreWrittenInPlace) {
   EXPECT_NE(full.err.find("/dev/full: No space left on device"), std::string::npos) << full.err;
 }
 
+TEST(OutputSafety, BlockDevicesAreNamedAsSuch) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
+  const fs::path device = "/dev/loop0";
+  if (!fs::is_block_file(device)) GTEST_SKIP() << "no block device here";
+  const Result asInput = RunConvert(dir, {device.string(), "-o", (dir / "out.path").string()});
+  EXPECT_EQ(asInput.code, 1);
+  EXPECT_NE(asInput.err.find("/dev/loop0: is a block device\n"), std::string::npos) << asInput.err;
+  const Result asOutput = RunConvert(dir, {(dir / "in.apt").string(), "-o", device.string()});
+  EXPECT_EQ(asOutput.code, 1);
+  EXPECT_NE(asOutput.err.find("/dev/loop0: is a block device\n"), std::string::npos) << asOutput.err;
+  EXPECT_FALSE(fs::exists(dir / "out.path"));
+}
+
 TEST(OutputSafety, FailedWritesToStdoutAndStderrFailTheRun) {
   test::TempDir dir;
   test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
