@@ -1,5 +1,6 @@
 #include "base/display_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -95,6 +96,19 @@ std::string TerminalSafe(std::string_view bytes) {
       out.append(bytes.substr(i, n));
       i += n;
     }
+  }
+  return out;
+}
+
+std::string TerminalSafeLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    out += TerminalSafe(text.substr(start, end - start));
+    if (end == text.size()) break;
+    out += '\n';
+    start = end + 1;
   }
   return out;
 }

@@ -17,6 +17,11 @@ std::string ValidUtf8(std::string_view bytes);
 // that are not UTF-8 are shown as \xNN; the rest is kept.
 std::string TerminalSafe(std::string_view bytes);
 
+// TerminalSafe line by line, keeping the line ends ('\n'): for messages
+// that carry what an argument or a file brought in. Text that is already
+// safe (a path from DisplayPath) stays as it is.
+std::string TerminalSafeLines(std::string_view text);
+
 // A path as UTF-8 bytes, without losing any: POSIX names as they are, Windows
 // names with an unpaired surrogate as U+FFFD (the only unit UTF-8 cannot hold).
 std::string PathBytes(const std::filesystem::path& path);

@@ -27,6 +27,24 @@ class FileError : public std::runtime_error {
   std::error_code code_;
 };
 
+// What tells one version of a file from another: which file it is on the
+// disk, its size and its times (of the last write, and of the last change of
+// any kind). A rewrite of the same size with its time put back still moves
+// the time of change; a file renamed over it is another file.
+struct FileStamp {
+  std::uint64_t device = 0, file = 0, size = 0;
+  std::int64_t written = 0, changed = 0;  // in the system's own units
+  bool operator==(const FileStamp&) const = default;
+};
+
+// Reasons of the file layer's own, beside the system's: their words are
+// std::error_code::message() (SystemReason).
+enum class FileProblem {
+  kBlockDevice = 1,   // not a file to read or write whole
+  kChangedWhileRead,  // another program wrote it between or during the passes
+};
+std::error_code MakeErrorCode(FileProblem problem);
+
 class InputFile {
  public:
   InputFile() = default;
@@ -35,10 +53,13 @@ class InputFile {
   ~InputFile() { Close(); }
 
   // Opens for reading without sharing. False when it cannot be opened, with
-  // the system's reason in `error` if given.
+  // the system's reason in `error` if given (a block device is refused:
+  // FileProblem::kBlockDevice).
   bool Open(const std::filesystem::path& path, std::error_code* error = nullptr);
   // Reads up to `size` bytes; 0 only at the end. Throws FileError on a read failure.
   std::size_t Read(void* buffer, std::size_t size);
+  // The open file's stamp as it is now. Throws FileError when the system cannot tell.
+  FileStamp Stamp() const;
   void Close();
 
  private:
@@ -129,9 +150,15 @@ bool IsDeviceOrPipe(const std::filesystem::path& path) noexcept;
 // True when both names lead to the same existing file (also through links).
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept;
 
-// True when `stream` writes into the existing file `file` (standard output
-// redirected to it, by any name).
-bool StreamWritesInto(std::FILE* stream, const std::filesystem::path& file) noexcept;
+// True when `a` and `b` name one entry of one existing folder, whether or not
+// anything is there yet: the folders compared by identity (a link to a folder
+// or a bind mount of it is that folder), the final names as the system
+// compares them.
+bool SameFolderEntry(const std::filesystem::path& a, const std::filesystem::path& b) noexcept;
+
+// True when `stream` (standard output or error) writes into the existing
+// regular file at `path`, however the shell opened it (`>`, `>>`, `1<>`).
+bool StreamWritesFile(std::FILE* stream, const std::filesystem::path& path) noexcept;
 
 // The name under which a run writes `target` before it replaces it: hidden,
 // beside it, with `tag` (a random number) in hex, shortened so that the name

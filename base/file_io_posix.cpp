@@ -4,10 +4,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
 #include <random>
+#include <string_view>
+#include <vector>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,13 +114,118 @@ mode_t DefaultMode() {
   return mode;
 }
 
+// The longest name the folder takes.
+std::size_t MaxNameIn(const std::filesystem::path& folder) {
+  const long max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return max > 0 ? static_cast<std::size_t>(max) : 255;
+}
+
 int OpenDirectory(const std::filesystem::path& folder) {
   return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// When this run began, on the clock the file system stamps times with.
+const struct timespec g_runStart = [] {
+  struct timespec now {};
+#ifdef CLOCK_REALTIME_COARSE
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
+  ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
+  return now;
+}();
+
+bool Before(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// True for a name TemporaryNameFor gives `pattern`'s output with another tag.
+bool TemporaryNameLike(std::string_view name, std::string_view pattern) {
+  constexpr std::size_t kTagEnd = 4, kTagDigits = 12;  // ".<12 hex>.tmp" ends the name
+  if (name.size() != pattern.size() || name.size() < kTagEnd + kTagDigits) return false;
+  const std::size_t tag = name.size() - kTagEnd - kTagDigits;
+  for (std::size_t i = tag; i < tag + kTagDigits; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i]))) {
+      return false;
+    }
+  }
+  return name.substr(0, tag) == pattern.substr(0, tag) && name.substr(tag + kTagDigits) == pattern.substr(tag + kTagDigits);
+}
+
+// Removes what runs killed between naming their temporary file and renaming
+// it left beside `target`: files of ours under its temporary names, older
+// than this run and held by no run (each run holds a lock on its own
+// temporary file until the rename). Anything else there stays.
+void RemoveStaleTemporaries(const std::filesystem::path& target, std::size_t maxName) noexcept {
+  const std::filesystem::path pattern = TemporaryNameFor(target, 0, maxName).filename();
+  const int dir = OpenDirectory(FolderOf(target));
+  if (dir < 0) return;
+  DIR* entries = ::fdopendir(dir);
+  if (!entries) {
+    ::close(dir);
+    return;
+  }
+  while (const struct dirent* entry = ::readdir(entries)) {
+    if (!TemporaryNameLike(entry->d_name, pattern.native())) continue;
+    struct stat named {};
+    if (::fstatat(dir, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid() || !Before(named.st_ctim, g_runStart)) {
+      continue;
+    }
+    const int fd = ::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino) {
+      ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(entries);
 }
 
 // A link the user or the system made: the kernel's own rule for links in
 // shared folders (protected_symlinks) trusts only these.
 bool TrustedLink(const struct stat& link) { return link.st_uid == 0 || link.st_uid == ::geteuid(); }
+
+// True when every link met on the way from `start` to what it leads to (in
+// its folders and at its end, link after link) is a trusted one: a link of
+// the user's own may point into a shared folder where another user planted
+// the next. Too many links (a loop) count as untrusted.
+bool OnlyTrustedLinksFrom(const std::filesystem::path& start) {
+  std::filesystem::path done = start.is_absolute() ? start.root_path() : std::filesystem::path(".");
+  std::vector<std::filesystem::path> todo;  // the parts still to walk, last first
+  const auto push = [&todo](const std::filesystem::path& p) {
+    const std::filesystem::path relative = p.relative_path();
+    const std::vector<std::filesystem::path> parts(relative.begin(), relative.end());
+    todo.insert(todo.end(), parts.rbegin(), parts.rend());
+  };
+  push(start);
+  for (int links = 0; !todo.empty();) {
+    const std::filesystem::path part = std::move(todo.back());
+    todo.pop_back();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      done = done.parent_path().empty() ? done / ".." : done.parent_path();
+      continue;
+    }
+    const std::filesystem::path next = done / part;
+    struct stat st {};
+    if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      done = next;
+      continue;
+    }
+    if (!TrustedLink(st) || ++links > 40) return false;
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(next.c_str(), to.data(), to.size());
+    if (n < 0) return false;
+    to.resize(static_cast<std::size_t>(n));
+    const std::filesystem::path target(to);
+    if (target.is_absolute()) done = target.root_path();
+    push(target);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -125,8 +236,23 @@ bool InputFile::Open(const std::filesystem::path& path, std::error_code* error) 
     if (error) *error = std::error_code(errno, std::system_category());
     return false;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISBLK(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = MakeErrorCode(FileProblem::kBlockDevice);
+    return false;
+  }
   handle_ = fd;
   return true;
+}
+
+FileStamp InputFile::Stamp() const {
+  struct stat st {};
+  if (::fstat(Fd(handle_), &st) != 0) throw Failure("read failed");
+  constexpr std::int64_t kNano = 1'000'000'000;
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec * kNano + st.st_mtim.tv_nsec,
+          st.st_ctim.tv_sec * kNano + st.st_ctim.tv_nsec};
 }
 
 std::size_t InputFile::Read(void* buffer, std::size_t size) {
@@ -171,9 +297,10 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   };
 
   struct stat st {};
-  if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && TrustedLink(st)) {
-    // A link of the user's own or of the system's (/dev/stdout) is followed:
-    // the output is what it leads to. Any other link is replaced, never followed.
+  if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && OnlyTrustedLinksFrom(target_)) {
+    // A link of the user's own or of the system's (/dev/stdout), and every
+    // link it leads through, is followed: the output is what it leads to. Any
+    // other link is replaced, never followed.
     struct stat to {};
     if (::stat(target_.c_str(), &to) == 0 && (S_ISCHR(to.st_mode) || S_ISFIFO(to.st_mode))) return openInPlace(0);
     if (char* real = ::realpath(target_.c_str(), nullptr)) {
@@ -194,6 +321,8 @@ bool OutputFile::Open(const std::filesystem::path& target) {
       ::close(fd);
       if (!ok) return Fail(target_, "changed while it was being opened");
       keep_ = {true, static_cast<unsigned>(now.st_mode & 0777), now.st_uid, now.st_gid};
+    } else if (S_ISBLK(st.st_mode)) {
+      return Fail(target_, MakeErrorCode(FileProblem::kBlockDevice).message());
     } else if (!S_ISLNK(st.st_mode)) {
       return Fail(target_, "not a regular file, a device or a FIFO");
     }
@@ -202,24 +331,25 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   }
 
   const std::filesystem::path folder = FolderOf(target_);
+  RemoveStaleTemporaries(target_, MaxNameIn(folder));
+  // The new file is locked as long as it is ours: no later run takes it for a leftover.
+  const auto own = [this](int fd) {
+    ::flock(fd, LOCK_EX);
+    handle_ = fd;
+    return true;
+  };
 #ifdef O_TMPFILE
   // A file without a name until it is complete: a crash or a kill leaves nothing behind.
   if (::access("/proc/self/fd", X_OK) == 0) {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      handle_ = fd;
-      return true;
-    }
+    if (fd >= 0) return own(fd);
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(target_, Reason(errno));
   }
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
     NameTemporary();
     const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      handle_ = fd;
-      return true;
-    }
+    if (fd >= 0) return own(fd);
     const int error = errno;
     ForgetTemporary();
     if (error != EEXIST) return Fail(target_, "cannot create a temporary file beside it: " + Reason(error));
@@ -228,8 +358,7 @@ bool OutputFile::Open(const std::filesystem::path& target) {
 }
 
 void OutputFile::NameTemporary() {
-  const long max = ::pathconf(FolderOf(target_).c_str(), _PC_NAME_MAX);
-  temporary_ = TemporaryNameFor(target_, RandomTag(), max > 0 ? static_cast<std::size_t>(max) : 255);
+  temporary_ = TemporaryNameFor(target_, RandomTag(), MaxNameIn(FolderOf(target_)));
   registered_ = TemporaryRegistry::Add(temporary_);  // before it exists: a signal never misses it
 }
 
@@ -290,10 +419,12 @@ bool OutputFile::Commit() {
       if (error != EEXIST || attempt == 100) return Fail(target_, "cannot name the new file: " + Reason(error));
     }
   }
-  handle_ = -1;
-  if (::close(fd) != 0) return Fail(target_, Reason(errno));
+  // Renamed while still open, and so locked: a run starting meanwhile never
+  // takes it for a leftover. Every byte is on the disk: closing has nothing to fail.
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(target_, Reason(errno));
   ForgetTemporary();
+  handle_ = -1;
+  ::close(fd);
   // The rename itself on the disk, too.
   if (const int dir = OpenDirectory(FolderOf(target_)); dir >= 0) {
     ::fsync(dir);
@@ -336,10 +467,16 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) no
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool StreamWritesInto(std::FILE* stream, const std::filesystem::path& file) noexcept {
-  struct stat out {}, st {};
-  return ::fstat(::fileno(stream), &out) == 0 && S_ISREG(out.st_mode) && ::stat(file.c_str(), &st) == 0 &&
-         out.st_dev == st.st_dev && out.st_ino == st.st_ino;
+bool SameFolderEntry(const std::filesystem::path& a, const std::filesystem::path& b) noexcept {
+  const std::filesystem::path name = a.filename();
+  return !name.empty() && name != "." && name != ".." && name == b.filename() && SameFile(FolderOf(a), FolderOf(b));
+}
+
+bool StreamWritesFile(std::FILE* stream, const std::filesystem::path& path) noexcept {
+  struct stat written {}, named {};
+  const int fd = ::fileno(stream);
+  return fd >= 0 && ::fstat(fd, &written) == 0 && S_ISREG(written.st_mode) && ::stat(path.c_str(), &named) == 0 &&
+         written.st_dev == named.st_dev && written.st_ino == named.st_ino;
 }
 
 }  // namespace kelvo

@@ -1,4 +1,5 @@
 #include <windows.h>
+
 #include <io.h>
 
 #include <atomic>
@@ -92,6 +93,20 @@ std::size_t InputFile::Read(void* buffer, std::size_t size) {
   DWORD got = 0;
   if (!ReadFile(H(handle_), buffer, want, &got, nullptr)) throw Failure("read failed");
   return got;
+}
+
+FileStamp InputFile::Stamp() const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandle(H(handle_), &info) ||
+      !GetFileInformationByHandleEx(H(handle_), FileBasicInfo, &basic, sizeof basic)) {
+    throw Failure("read failed");
+  }
+  const auto join = [](DWORD high, DWORD low) { return std::uint64_t{high} << 32 | low; };
+  return {info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+          join(info.nFileSizeHigh, info.nFileSizeLow),
+          static_cast<std::int64_t>(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+          basic.ChangeTime.QuadPart};
 }
 
 void InputFile::Close() {
@@ -225,20 +240,18 @@ bool IsDeviceOrPipe(const std::filesystem::path& path) noexcept {
 
 namespace {
 
-// The volume and index of the file behind `h`; false for anything but a file on a disk.
-bool DiskFileIdentity(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
+// The volume and index of an existing file on a disk (not a device or pipe).
+bool IdentityOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
   return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) != 0;
 }
-
 bool IdentityOf(const std::filesystem::path& p, BY_HANDLE_FILE_INFORMATION& info) {
   HANDLE h = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  const bool ok = DiskFileIdentity(h, info);
+  const bool ok = IdentityOf(h, info);
   CloseHandle(h);
   return ok;
 }
-
 bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
@@ -251,12 +264,24 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) no
   return IdentityOf(a, ia) && IdentityOf(b, ib) && SameIdentity(ia, ib);
 }
 
-bool StreamWritesInto(std::FILE* stream, const std::filesystem::path& file) noexcept {
+bool SameFolderEntry(const std::filesystem::path& a, const std::filesystem::path& b) noexcept {
+  const std::wstring& name = a.filename().native();
+  const std::wstring& other = b.filename().native();
+  const auto folder = [](const std::filesystem::path& p) {
+    return p.has_parent_path() ? p.parent_path() : std::filesystem::path(L".");
+  };
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  return !name.empty() && name != L"." && name != L".." &&
+         CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), other.c_str(), static_cast<int>(other.size()),
+                              TRUE) == CSTR_EQUAL &&
+         IdentityOf(folder(a), ia) && IdentityOf(folder(b), ib) && SameIdentity(ia, ib);
+}
+
+bool StreamWritesFile(std::FILE* stream, const std::filesystem::path& path) noexcept {
   const int fd = _fileno(stream);
-  const HANDLE out = fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  BY_HANDLE_FILE_INFORMATION io{}, ifile{};
-  return out != nullptr && out != INVALID_HANDLE_VALUE && DiskFileIdentity(out, io) && IdentityOf(file, ifile) &&
-         SameIdentity(io, ifile);
+  const std::intptr_t h = fd >= 0 ? _get_osfhandle(fd) : -1;
+  BY_HANDLE_FILE_INFORMATION written{}, named{};
+  return h != -1 && h != -2 && IdentityOf(H(h), written) && IdentityOf(path, named) && SameIdentity(written, named);
 }
 
 }  // namespace kelvo

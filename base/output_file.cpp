@@ -7,6 +7,28 @@
 #include "base/file_io.h"
 
 namespace kelvo {
+namespace {
+
+class FileProblemCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "kelvo-file"; }
+  std::string message(int value) const override {
+    switch (static_cast<FileProblem>(value)) {
+      case FileProblem::kBlockDevice:
+        return "is a block device";
+      case FileProblem::kChangedWhileRead:
+        return "changed while it was read";
+    }
+    return "unknown problem";
+  }
+};
+
+}  // namespace
+
+std::error_code MakeErrorCode(FileProblem problem) {
+  static const FileProblemCategory category;
+  return {static_cast<int>(problem), category};
+}
 
 // An output that could not be made: the reason, and nothing of it left behind.
 bool OutputFile::Fail(const std::filesystem::path& path, const std::string& reason) {
@@ -73,11 +95,13 @@ namespace {
 bool IsStandardOutput(const std::filesystem::path& p) { return p == "-"; }
 
 // Two names for one file: the same file on the disk, or, for names at which
-// nothing is yet, the same name once links, "." and ".." are resolved.
+// nothing is yet, the same name in the same folder (reached through a link
+// or a bind mount too), or the same name once links, "." and ".." are resolved.
 bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec1, ec2;
   const bool aExists = std::filesystem::exists(a, ec1), bExists = std::filesystem::exists(b, ec2);
   if (aExists || bExists) return SameFile(a, b);
+  if (SameFolderEntry(a, b)) return true;
   const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec1), ec1);
   const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec2), ec2);
   return !ec1 && !ec2 && ca == cb;

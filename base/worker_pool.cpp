@@ -1,10 +1,18 @@
 #include "base/worker_pool.h"
 
+#include <system_error>
+
 namespace kelvo {
 
 WorkerPool::WorkerPool(unsigned threads) {
   threads_.reserve(threads);
-  for (unsigned n = 0; n < threads; ++n) threads_.emplace_back([this] { Work(); });
+  for (unsigned n = 0; n < threads; ++n) {
+    try {
+      threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;  // the system gives no more (a limit on processes): those made do the work
+    }
+  }
 }
 
 WorkerPool::~WorkerPool() {
@@ -19,6 +27,10 @@ WorkerPool::~WorkerPool() {
 std::future<void> WorkerPool::Submit(std::function<void()> task) {
   std::packaged_task<void()> packaged(std::move(task));
   std::future<void> done = packaged.get_future();
+  if (threads_.empty()) {  // not one thread could be made: the caller works
+    packaged();
+    return done;
+  }
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(packaged));

@@ -14,6 +14,8 @@ namespace kelvo {
 
 class WorkerPool {
  public:
+  // Starts up to `threads` threads: as many as the system gives. With none,
+  // Submit runs each task on the caller's thread.
   explicit WorkerPool(unsigned threads);
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;

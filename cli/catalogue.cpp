@@ -189,6 +189,8 @@ constexpr Entry kEntries[] = {
      "モデル {1} はこの実行で書き込むプレビューそのものです"},
     {Msg::kModelIsReport, "the model {1} is where standard output, the report, goes",
      "モデル {1} はレポートを書き込む標準出力の先そのものです"},
+    {Msg::kStandardOutputIsRunFile, "standard output goes to {1}, a file this run reads or writes",
+     "標準出力の行き先 {1} は、この実行が読み書きするファイルです"},
     {Msg::kStandardOutputFailed, "standard output: {1}", "標準出力: {1}"},
     {Msg::kWriteFailed, "a write failed", "書き込みに失敗しました"},
 };

@@ -110,6 +110,7 @@ enum class Msg {
   kModelIsPathFile,
   kModelIsPreview,
   kModelIsReport,
+  kStandardOutputIsRunFile,  // {1} the file standard output goes to
   // What was printed did not all arrive: {1} why.
   kStandardOutputFailed,
   kWriteFailed,

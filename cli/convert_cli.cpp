@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,9 @@ std::filesystem::path FromUtf8(const std::string& s) {
 
 int Exit(ExitStatus status) { return static_cast<int>(status); }
 
-// One message line on `f`, in the user's language.
-void Say(std::FILE* f, const std::string& text) { WriteText(f, "kelvo-convert: " + text + "\n"); }
+// One message line on `f`, in the user's language. What it carries from an
+// argument or the file reaches the terminal as \xNN, never as a control.
+void Say(std::FILE* f, const std::string& text) { WriteText(f, "kelvo-convert: " + TerminalSafeLines(text) + "\n"); }
 
 struct Options {
   std::string input, output, part, tool, holder, importFolder, preview;
@@ -251,8 +253,17 @@ void DefineOptions(CLI::App& app, Options& o, Language language) {
       ->type_name("FILE.svg")->check(name)->group(extras);
 }
 
+// The run's own file that `stream` writes into, if any: what is printed
+// there would change a file the run reads, or go to one it replaces.
+std::optional<std::filesystem::path> RunFileWrittenBy(std::FILE* stream, const JobRequest& request) {
+  for (const std::filesystem::path* file : {&request.input, &request.output, &request.previewFile}) {
+    if (!file->empty() && *file != "-" && StreamWritesFile(stream, *file)) return *file;
+  }
+  return std::nullopt;
+}
+
 int UsageError(std::FILE* err, Language language, const std::string& text) {
-  WriteText(err, "kelvo-convert: " + text + "\n" + Text(language, Msg::kTryHelp) + "\n");
+  WriteText(err, "kelvo-convert: " + TerminalSafeLines(text) + "\n" + Text(language, Msg::kTryHelp) + "\n");
   return Exit(ExitStatus::kUsageError);
 }
 
@@ -410,6 +421,11 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       return UsageError(err, language, Text(language, Msg::kPreviewIsInput, {DisplayPath(request.previewFile)}));
     case FileClash::kPreviewIsOutput:
       return UsageError(err, language, Text(language, Msg::kPreviewIsOutput, {DisplayPath(request.previewFile)}));
+  }
+  // Standard error into one of them: even the message would change it.
+  if (RunFileWrittenBy(err, request)) return Exit(ExitStatus::kUsageError);
+  if (const auto file = RunFileWrittenBy(out, request)) {
+    return UsageError(err, language, Text(language, Msg::kStandardOutputIsRunFile, {DisplayPath(*file)}));
   }
   if (o.stage) {
     std::FILE* report = reportOnStdout ? out : nullptr;

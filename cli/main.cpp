@@ -26,8 +26,12 @@ int wmain(int argc, wchar_t** argv) {
 #include <libintl.h>
 
 #include <clocale>
+#include <csignal>
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) is a failed write with its reason ("File
+  // too large"), not a silent end: the temporary file goes, the output stays.
+  std::signal(SIGXFSZ, SIG_IGN);
   const kelvo::cli::Language language = kelvo::cli::UserLanguage();
   // The system's reasons (strerror) in the language of our own texts, in
   // UTF-8 as all our text; only the messages' category, so that nothing else

@@ -37,15 +37,37 @@ double DistanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
 std::string Num(double v) { return Fixed(v, 1); }
 std::string Fixed3(double v) { return Fixed(v, 3); }
 
+// True for the non-characters (U+FDD0..U+FDEF, U+FFFE and U+FFFF of every
+// plane): XML forbids U+FFFE and U+FFFF and asks to avoid the rest.
+bool NonCharacter(std::string_view utf8) {
+  char32_t c = static_cast<unsigned char>(utf8[0]) & (utf8.size() == 3 ? 0x0F : 0x07);
+  for (std::size_t i = 1; i < utf8.size(); ++i) c = c << 6 | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+  return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+// Text as XML takes it, whatever the bytes: valid UTF-8 (a file name need
+// not be), markup characters escaped, controls as spaces, non-characters as
+// U+FFFD.
 std::string XmlText(std::string_view text) {
   std::string out;
-  for (const char c : ValidUtf8(text)) {  // a file name need not be UTF-8
-    switch (c) {
+  const std::string valid = ValidUtf8(text);
+  for (std::size_t i = 0; i < valid.size();) {
+    const auto lead = static_cast<unsigned char>(valid[i]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string_view c(valid.data() + i, n);
+    i += n;
+    if (n >= 3 && NonCharacter(c)) {
+      out += "\xEF\xBF\xBD";
+      continue;
+    }
+    switch (c[0]) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+      default:
+        if (lead < 0x20) out += ' ';
+        else out += c;
     }
   }
   return out;

@@ -168,21 +168,22 @@ std::string FormatReportText(const ConversionReport& r) {
     t += "Passed over, with motion or machine state:\n";
     std::size_t wordWidth = 9, howWidth = 3, countWidth = 5;
     for (const PassedOverEntry& e : r.passedOver) {
-      wordWidth = std::max(wordWidth, e.word.size());
-      howWidth = std::max(howWidth, e.how.size());
+      wordWidth = std::max(wordWidth, TerminalSafe(e.word).size());
+      howWidth = std::max(howWidth, TerminalSafe(e.how).size());
       countWidth = std::max(countWidth, std::to_string(e.count).size());
     }
     t += "  " + Padded("Statement", wordWidth) + "  " + Padded("How", howWidth) + "  " + Padded("Count", countWidth, true) +
          "  First lines\n";
     for (const PassedOverEntry& e : r.passedOver) {
-      t += "  " + Padded(e.word, wordWidth) + "  " + Padded(e.how, howWidth) + "  " +
+      t += "  " + Padded(TerminalSafe(e.word), wordWidth) + "  " + Padded(TerminalSafe(e.how), howWidth) + "  " +
            Padded(std::to_string(e.count), countWidth, true) + "  " + LineList(e.lines, ", ") + "\n";
     }
   }
   if (!r.alsoPassedOver.empty()) {
     t += "Also passed over:";
     for (std::size_t i = 0; i < r.alsoPassedOver.size(); ++i) {
-      t += (i == 0 ? " " : ", ") + r.alsoPassedOver[i].first + " " + std::to_string(r.alsoPassedOver[i].second);
+      t += (i == 0 ? " " : ", ") + TerminalSafe(r.alsoPassedOver[i].first) + " " +
+           std::to_string(r.alsoPassedOver[i].second);
     }
     t += "\n";
   }
@@ -208,7 +209,7 @@ std::string FormatReportText(const ConversionReport& r) {
     t += "\n";
   }
   t += "Spindle   " + std::to_string(r.spindle) + "\n";
-  t += "Units     " + std::string(r.inch ? "inch" : "mm") + " (" + r.unitsFrom + ")\n";
+  t += "Units     " + std::string(r.inch ? "inch" : "mm") + " (" + TerminalSafe(r.unitsFrom) + ")\n";
   if (r.outOfRange > 0) {
     t += "Range     " + std::to_string(r.outOfRange) +
          " points not finite or beyond 1e9 mm: left out of the extents and the preview\n";

@@ -115,6 +115,11 @@ void AttachDrawing(const JobRequest& request, extended::PreviewBuilder& preview,
   if (WantsPreview(request)) AttachPreview(request, preview.Render(header.ToolNumber, header.SpindleSpeed), result);
 }
 
+// Another program wrote the input while it was read: the passes saw two versions of it.
+JobResult InputChanged(const std::filesystem::path& input) {
+  return Failure(JobStatus::kReadFailed, MakeErrorCode(FileProblem::kChangedWhileRead), input);
+}
+
 // A failure to write the path file: it is as it was.
 JobResult WriteFailure(const JobRequest& request, std::string text) {
   JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
@@ -160,9 +165,9 @@ class InputPasses final : public ConversionProgress {
     std::error_code error;
     if (!file.Open(request_.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request_.input);
     if (pass_ == 0) {
-      stamp_ = StampOf(request_.input);
+      stamp_ = file.Stamp();
       total_ = stamp_.size;
-    } else if (StampOf(request_.input) != stamp_) {
+    } else if (file.Stamp() != stamp_) {
       return Changed();
     }
     TextReader reader(file, doubleByte_ ? &*doubleByte_ : nullptr);
@@ -171,7 +176,7 @@ class InputPasses final : public ConversionProgress {
     if (request_.progress && !reader.stopped()) Advance(reader.bytesRead(), total_);
     start_ += shares_[pass_++];
     if (reader.stopped() || StopRequested()) return Failure(JobStatus::kStopped, {}, request_.output);
-    if (StampOf(request_.input) != stamp_) return Changed();
+    if (file.Stamp() != stamp_) return Changed();
     return std::nullopt;
   }
 
@@ -190,25 +195,10 @@ class InputPasses final : public ConversionProgress {
   bool StopRequested() override { return request_.progress && request_.progress->StopRequested(); }
 
  private:
-  struct Stamp {
-    std::uint64_t size = 0;
-    std::filesystem::file_time_type written;
-    bool operator==(const Stamp&) const = default;
-  };
-  static Stamp StampOf(const std::filesystem::path& path) {
-    std::error_code error;
-    Stamp stamp;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error) stamp.size = size;
-    stamp.written = std::filesystem::last_write_time(path, error);
-    return stamp;
-  }
-  JobResult Changed() const {
-    return Failure(JobStatus::kReadFailed, std::make_error_code(std::errc::resource_unavailable_try_again), request_.input);
-  }
+  JobResult Changed() const { return InputChanged(request_.input); }
 
   const JobRequest& request_;
-  Stamp stamp_;
+  FileStamp stamp_;
   const std::optional<LeadByteTable> doubleByte_;
   std::vector<double> shares_;
   std::size_t pass_ = 0;
@@ -277,7 +267,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   }
   // The header no longer holds if the input changed between the passes.
   if (streamed.toolNumber != header.ToolNumber || streamed.spindleSpeed != header.SpindleSpeed) {
-    return Failure(JobStatus::kReadFailed, std::make_error_code(std::errc::resource_unavailable_try_again), request.input);
+    return InputChanged(request.input);
   }
   if (auto held = HeldBack(request, streamed.points)) return *held;  // output's destructor drops what was written
   if (preview) {
@@ -354,7 +344,7 @@ JobResult StreamExtended(const JobRequest& request) {
   }
   // The header no longer holds if the input changed between the passes.
   if (reading.op.ToolNumber != header.ToolNumber || reading.op.SpindleSpeed != header.SpindleSpeed) {
-    return Failure(JobStatus::kReadFailed, std::make_error_code(std::errc::resource_unavailable_try_again), request.input);
+    return InputChanged(request.input);
   }
   if (auto held = HeldBack(request, reading.points)) return *held;  // output's destructor drops what was written
   if (preview) {

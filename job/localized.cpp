@@ -126,6 +126,8 @@ constexpr Phrase kPhrases[] = {
     {"is a folder", "フォルダーです"},
     {"there is no standard output", "標準出力がありません"},
     {"changed while it was being opened", "開いている間に変更されました"},
+    {"changed while it was read", "読み込みの間に変更されました"},
+    {"is a block device", "ブロックデバイスです"},
     {"not a regular file, a device or a FIFO", "通常のファイル、デバイス、FIFO のいずれでもありません"},
     {"cannot create a temporary file beside it: {1}", "同じフォルダーに一時ファイルを作成できません: {1}"},
     {"cannot find a free temporary name beside it", "同じフォルダーに空いている一時ファイル名がありません"},

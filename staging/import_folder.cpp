@@ -104,7 +104,7 @@ std::optional<SourceClash> FindSourceClash(const ModelSources& sources, const st
   for (const std::filesystem::path* source : {&sources.part, &sources.tool, &sources.holder}) {
     if (SameRunFile(*source, pathFile)) return SourceClash{*source, RunOutput::kPathFile};
     if (SameRunFile(*source, preview)) return SourceClash{*source, RunOutput::kPreview};
-    if (report && !source->empty() && StreamWritesInto(report, *source)) {
+    if (report && !source->empty() && StreamWritesFile(report, *source)) {
       return SourceClash{*source, RunOutput::kReport};
     }
   }

@@ -118,6 +118,11 @@ TEST(OutputFile, DistinctFilesPerRun) {
   test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
   test::WriteBytes(dir / "earlier.path", "earlier");
   const auto in = dir / "in.apt", out = dir / "out.path", pv = dir / "pv.svg";
+  fs::create_directories(dir / "t");
+#ifndef _WIN32
+  // Another name for the folder t: a bind mount of it is the same to the check.
+  fs::create_directory_symlink(dir / "t", dir / "b");
+#endif
   const struct {
     const char* name;
     fs::path input, output, preview;
@@ -134,10 +139,17 @@ TEST(OutputFile, DistinctFilesPerRun) {
       {"two outputs on standard output", in, "-", "-", false, FileClash::kSeveralOnStandardOutput},
       {"path file and report on standard output", in, "-", {}, true, FileClash::kSeveralOnStandardOutput},
       {"path file on standard output, report too", in, "-", pv, false, FileClash::kNone},
+      {"same name in different folders", in, dir / "t" / "out.path", out, false, FileClash::kNone},
 #ifdef _WIN32
       {"both discarded", in, "NUL", "NUL", false, FileClash::kNone},
+      {"preview is the output in other letters, neither there yet", in, out, dir / "OUT.PATH", false,
+       FileClash::kPreviewIsOutput},
 #else
       {"both discarded", in, "/dev/null", "/dev/null", false, FileClash::kNone},
+      {"preview is the output through a linked folder, neither there yet", in, dir / "t" / "bb.path",
+       dir / "b" / "bb.path", false, FileClash::kPreviewIsOutput},
+      {"different names in one linked folder", in, dir / "t" / "bb.path", dir / "b" / "bc.path", false,
+       FileClash::kNone},
 #endif
   };
   for (const auto& c : cases) {
@@ -193,6 +205,24 @@ TEST(OutputFile, LinksAtTheOutputFollowedOnlyWhenTheyAreTheUsersOwn) {
   EXPECT_FALSE(fs::is_symlink(dir / "planted.path"));
   EXPECT_EQ(test::ReadBytes(dir / "planted.path"), "new");
   EXPECT_EQ(test::ReadBytes(dir / "victim.txt"), "victim");
+
+  // A link of mine that leads on through a planted one, at the end or as a
+  // folder on the way: mine is replaced, the chain is not followed.
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "private");
+  test::WriteBytes(dir / "private" / "victim.txt", "victim");
+  fs::create_symlink(dir / "private" / "victim.txt", dir / "shared" / "next");
+  fs::create_symlink(dir / "private", dir / "shared" / "folder");
+  for (const char* link : {"shared/next", "shared/folder"}) ASSERT_EQ(::lchown((dir / link).c_str(), 4321, 4321), 0);
+  for (const fs::path& through : {dir / "shared" / "next", dir / "shared" / "folder" / "victim.txt"}) {
+    SCOPED_TRACE(through.string());
+    fs::remove(dir / "chain.path");
+    fs::create_symlink(through, dir / "chain.path");
+    ASSERT_TRUE(Replace(dir / "chain.path", "new"));
+    EXPECT_FALSE(fs::is_symlink(dir / "chain.path"));
+    EXPECT_EQ(test::ReadBytes(dir / "chain.path"), "new");
+    EXPECT_EQ(test::ReadBytes(dir / "private" / "victim.txt"), "victim");
+  }
 }
 
 TEST(OutputFile, KeepsTheReplacedFilesModeAndOwner) {

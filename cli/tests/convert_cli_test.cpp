@@ -87,6 +87,46 @@ TEST(ConvertCli, RunsThatWouldOverwriteTheirOwnFilesAreUsageErrors) {
   EXPECT_FALSE(std::filesystem::exists(dir / "job.path"));
 }
 
+// Standard output or error opened by the shell on one of the run's files
+// (`1<>in.apt`, `>> in.apt`, `--report > out.path -o out.path`): nothing is
+// read or written, and nothing printed lands in them.
+TEST(ConvertCli, StandardStreamsIntoTheRunsOwnFilesAreUsageErrors) {
+  test::TempDir dir;
+  const std::string apt = U8(dir / "job.apt"), path = U8(dir / "job.path"), svg = U8(dir / "job.svg");
+  const struct {
+    const char* name;
+    const char* stream;  // "out" or "err"
+    std::string file, mode;
+    std::vector<std::string> args;
+    bool message;  // on stderr, when that is not the clash
+  } cases[] = {
+      {"stdout read-write on the input", "out", apt, "r+", {apt, "-o", path}, true},
+      {"stdout appending to the input", "out", apt, "a", {apt, "--report", "-o", path}, true},
+      {"report into the output", "out", path, "w", {apt, "--report", "-o", path}, true},
+      {"stdout into the preview", "out", svg, "w", {apt, "-o", path, "--preview", svg}, true},
+      {"stderr appending to the input", "err", apt, "a", {apt, "-o", path}, false},
+      {"stderr into the output", "err", path, "a", {apt, "-o", path}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteBytes(dir / "job.apt", "GOTO/1,2,3\n");
+    test::WriteBytes(dir / "job.path", "earlier");
+    test::WriteBytes(dir / "job.svg", "<svg/>");
+    std::FILE* file = std::fopen(c.file.c_str(), c.mode.c_str());
+    ASSERT_NE(file, nullptr);
+    std::FILE* other = std::tmpfile();
+    const bool out = std::string(c.stream) == "out";
+    const int code = RunConvert(c.args, out ? file : other, out ? other : file, Language::kEnglish);
+    std::fclose(file);
+    const std::string printed = Drain(other);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(test::ReadBytes(dir / "job.apt"), "GOTO/1,2,3\n");
+    EXPECT_EQ(test::ReadBytes(dir / "job.path"), c.mode == "w" && c.file == path ? "" : "earlier");
+    if (c.message) EXPECT_NE(printed.find("standard output goes to " + c.file + ", a file this run"), std::string::npos) << printed;
+    else EXPECT_EQ(printed, "");
+  }
+}
+
 TEST(ConvertCli, FolderAsInputCannotBeOpened) {
   test::TempDir dir;
   const Outcome r = RunCliIn(Language::kJapanese, {U8(dir.path()), "-o", U8(dir / "out.path")});

@@ -79,6 +79,36 @@ TEST(HostileInput, OverflowingNumbersClamp) {
   ExpectOnlyFiniteNumbers(text);
 }
 
+// Whatever an argument or the file holds reaches the terminal as \xNN: an
+// escape sequence there would retitle the window, clear it, or worse.
+TEST(HostileInput, NothingRawReachesTheTerminal) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\nCYCLE/DRILL\x1B]0;owned\x07,1\nCYCLE/\xFF\x9B" "2J,1\n");
+  const std::string apt = U8(dir / "in.apt"), out = U8(dir / "out.path");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {"an unknown option", {apt, "--bogus\x1B[2J"}, 2},
+      {"a dialect", {apt, "--dialect=\x1B]0;owned\x07"}, 2},
+      {"a thread count", {apt, "-j", "\x1B[31m4"}, 2},
+      {"a report format", {apt, "--report=\xC2\x9B" "2J"}, 2},
+      {"an input name", {U8(dir / "\x1B[2J\xFF.apt"), "-o", out}, 1},
+      {"the file's words in a warning", {apt, "--dialect", "extended", "-o", out}, 0},
+      {"the file's words in the report", {apt, "--dialect", "extended", "--report", "-o", out, "-q"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome r = RunCli(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    for (const std::string& printed : {r.out, r.err}) {
+      for (const char raw : {'\x1B', '\x07', '\xFF', '\x9B'}) EXPECT_EQ(printed.find(raw), std::string::npos) << printed;
+    }
+    EXPECT_NE((r.out + r.err).find("\\x"), std::string::npos) << r.out << r.err;
+  }
+}
+
 // A few bytes of arcs must not make millions of points: beyond the file's
 // limit an arc or spline is not used, and stderr says so.
 TEST(HostileInput, ArcsAndSplinesStopAtThePointLimit) {

@@ -9,9 +9,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -25,13 +28,19 @@ namespace fs = std::filesystem;
 // One kelvo-convert process; stdout and stderr go to files (or devices).
 class Process {
  public:
-  Process(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+  // `limits`: resource limits (setrlimit) of the child.
+  Process(const std::vector<std::string>& args, const fs::path& out, const fs::path& err,
+          const std::vector<std::pair<int, rlim_t>>& limits = {}) {
     pid_ = ::fork();
     if (pid_ == 0) {
       const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(o, 1);
       ::dup2(e, 2);
+      for (const auto& [resource, value] : limits) {
+        const struct rlimit limit {value, value};
+        if (::setrlimit(resource, &limit) != 0) ::_exit(126);
+      }
       std::vector<char*> argv{const_cast<char*>(KELVO_CONVERT_EXE)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -152,6 +161,20 @@ TEST(OutputSafety, SpecialOutputsAreWrittenInPlace) {
   EXPECT_NE(full.err.find("/dev/full: No space left on device"), std::string::npos) << full.err;
 }
 
+TEST(OutputSafety, BlockDevicesAreNamedAsSuch) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
+  const fs::path device = "/dev/loop0";
+  if (!fs::is_block_file(device)) GTEST_SKIP() << "no block device here";
+  const Result asInput = RunConvert(dir, {device.string(), "-o", (dir / "out.path").string()});
+  EXPECT_EQ(asInput.code, 1);
+  EXPECT_NE(asInput.err.find("/dev/loop0: is a block device\n"), std::string::npos) << asInput.err;
+  const Result asOutput = RunConvert(dir, {(dir / "in.apt").string(), "-o", device.string()});
+  EXPECT_EQ(asOutput.code, 1);
+  EXPECT_NE(asOutput.err.find("/dev/loop0: is a block device\n"), std::string::npos) << asOutput.err;
+  EXPECT_FALSE(fs::exists(dir / "out.path"));
+}
+
 TEST(OutputSafety, FailedWritesToStdoutAndStderrFailTheRun) {
   test::TempDir dir;
   test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
@@ -165,6 +188,72 @@ TEST(OutputSafety, FailedWritesToStdoutAndStderrFailTheRun) {
                            "/dev/full")
                        .Wait();
   EXPECT_EQ(code, 1) << "the summary could not be written";
+}
+
+// A run killed between naming its temporary file and the rename leaves it
+// (.NAME.<hex>.tmp): the next run on the same output removes it, and only
+// that: not one a running run holds, another user's, or another output's.
+TEST(OutputSafety, LeftoverTemporaryOfAKilledRunIsRemovedByTheNextRun) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
+  const std::string stale = ".out.path.0123456789ab.tmp", held = ".out.path.00000000cafe.tmp",
+                    foreign = ".out.path.0000000000ff.tmp";
+  std::vector<std::string> kept{held, ".other.path.0123456789ab.tmp", ".out.path.0123456789AB.tmp",
+                                ".out.path.12.tmp", "in.apt", "out.path", "stdout.txt", "stderr.txt"};
+  for (const std::string& name : kept) test::WriteBytes(dir / name, "kept");
+  test::WriteBytes(dir / stale, "left by a kill");
+  if (::geteuid() == 0) {
+    test::WriteBytes(dir / foreign, "another user's");
+    ASSERT_EQ(::chown((dir / foreign).c_str(), 65534, 65534), 0);
+    kept.push_back(foreign);
+  }
+  const int holder = ::open((dir / held).c_str(), O_RDONLY);  // as a run writing it holds it
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // older than the run, also on a coarse clock
+
+  const Result r = RunConvert(dir, {(dir / "in.apt").string(), "-q", "-o", (dir / "out.path").string()});
+  ::close(holder);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(dir / stale));
+  EXPECT_EQ(Leftovers(dir.path(), kept), std::vector<std::string>{});
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+}
+
+// Limits a user or an administrator set: the run fails with the reason, or
+// does its work with what it is given, and the output stays whole.
+TEST(OutputSafety, ResourceLimitsAreMessagesNotAborts) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", AptFile(40000, 3));
+  ASSERT_EQ(RunConvert(dir, {(dir / "in.apt").string(), "-q", "-o", (dir / "ref.path").string()}).code, 0);
+  const std::string reference = test::ReadBytes(dir / "ref.path");
+  const std::vector<std::string> names{"in.apt", "ref.path", "out.path", "stdout.txt", "stderr.txt"};
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, rlim_t>> limits;
+    std::vector<std::string> options;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"file size (ulimit -f)", {{RLIMIT_FSIZE, 256 << 10}}, {}, 1, "out.path: File too large"},
+      // A stack limit larger than the address space leaves no room for a
+      // thread's stack: thread creation fails as under a process limit
+      // (RLIMIT_NPROC, which does not bind root).
+      {"no thread can be made", {{RLIMIT_STACK, rlim_t{1} << 50}}, {"-j", "4"}, 0, ""},
+      {"no thread can be made, checked and reported", {{RLIMIT_STACK, rlim_t{1} << 50}}, {"-j", "4", "--report"}, 0,
+       "Points    40000 (40000 feed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteBytes(dir / "out.path", "earlier");
+    std::vector<std::string> args{(dir / "in.apt").string(), "-q", "-o", (dir / "out.path").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const int code = Process(args, dir / "stdout.txt", dir / "stderr.txt", c.limits).Wait();
+    const std::string err = test::ReadBytes(dir / "stderr.txt");
+    EXPECT_EQ(code, c.code) << err;
+    EXPECT_NE((err + test::ReadBytes(dir / "stdout.txt")).find(c.says), std::string::npos) << err;
+    EXPECT_EQ(test::ReadBytes(dir / "out.path"), c.code == 0 ? reference : "earlier");
+    EXPECT_EQ(Leftovers(dir.path(), names), std::vector<std::string>{});
+  }
 }
 
 TEST(OutputSafety, StagingInFoldersWithAnyName) {

@@ -107,6 +107,29 @@ TEST(PreviewSvg, IsWellFormedWithFourViewsAndALegend) {
   EXPECT_NE(svg.find("extents (mm): X 0.000 .. 40.000, Y 0.000 .. 10.000, Z 5.000 .. 60.000"), std::string::npos);
 }
 
+// A file name may hold any bytes; the SVG holds only characters XML allows.
+TEST(PreviewSvg, FileNamesBecomeCharactersXmlAllows) {
+  const std::string replaced = "\xEF\xBF\xBD";
+  const struct {
+    const char* name;
+    std::string title, shown;
+  } cases[] = {
+      {"U+FFFE and U+FFFF", "a\xEF\xBF\xBE\xEF\xBF\xBF.apt", "a" + replaced + replaced + ".apt"},
+      {"other non-characters", "\xEF\xB7\x90\xF0\x9F\xBF\xBF\xF4\x8F\xBF\xBE", replaced + replaced + replaced},
+      {"controls", "a\x01\x1B[2Jb", "a  [2Jb"},
+      {"not UTF-8", "caf\xE9", "caf" + replaced},
+      {"neighbours kept", "\xEF\xB7\x8F\xEF\xB7\xB0\xEF\xBF\xBD\xF0\x9F\xBF\xBDアイ",
+       "\xEF\xB7\x8F\xEF\xB7\xB0\xEF\xBF\xBD\xF0\x9F\xBF\xBDアイ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string svg = RenderPreviewSvg(SmallJob(), {c.title, 1});
+    EXPECT_EQ(XmlProblem(svg), "");
+    EXPECT_EQ(Count(svg, ">Toolpath preview: " + c.shown + "<"), 1u);
+    EXPECT_EQ(Count(svg, c.shown), 2u);  // title and heading
+  }
+}
+
 TEST(PreviewSvg, FeedAndRapidMovesGoToTheirOwnPaths) {
   const std::string svg = RenderPreviewSvg(SmallJob(), {"job", 100});
   // Top view: two feed moves, two rapid moves, one feed move (the first point has no move to it).

@@ -15,6 +15,8 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -425,43 +427,81 @@ TEST_F(ConversionJob, StopLeavesTheEarlierPathFile) {
 }
 
 #ifndef _WIN32
-// Appends a line to the input when it is first told of progress: the file
-// changes while the job reads it.
+// Changes the input when it is first told of progress: the file changes
+// while the job reads it.
 class ChangingProgress : public ConversionProgress {
  public:
-  explicit ChangingProgress(std::filesystem::path input) : input_(std::move(input)) {}
+  explicit ChangingProgress(std::function<void()> change) : change_(std::move(change)) {}
   void Advance(std::uint64_t, std::uint64_t) override {
     if (changed_) return;
     changed_ = true;
-    std::FILE* f = std::fopen(input_.c_str(), "ab");
-    ASSERT_NE(f, nullptr);
-    std::fputs("GOTO/9,9,9\n", f);
-    std::fclose(f);
+    change_();
   }
   bool StopRequested() override { return false; }
 
  private:
-  std::filesystem::path input_;
+  std::function<void()> change_;
   bool changed_ = false;
 };
 
 // The passes over a file must read the same file: a path file, report or
-// preview made of two versions of it is no result.
+// preview made of two versions of it is no result, however the other
+// version came (appended, rewritten at the same size with its time put
+// back, renamed over it with the same size and time).
 TEST_F(ConversionJob, InputThatChangesBetweenPassesFailsTheRun) {
-  for (const Reading reading : {Reading::kStandard, Reading::kExtended}) {
-    test::WriteBytes(apt, ManyPoints(200000));
-    test::WriteBytes(out, kEarlier);
-    ChangingProgress progress(apt);
-    JobRequest request;
-    request.input = apt;
-    request.output = out;
-    request.reading = reading;
-    request.report = ReportFormat::kText;
-    request.progress = &progress;
-    const JobResult r = RunConversionJob(request);
-    EXPECT_EQ(r.status, JobStatus::kReadFailed);
-    EXPECT_EQ(test::ReadBytes(out), kEarlier);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a temporary file is left";
+  const std::string text = ManyPoints(200000);
+  const auto keepTime = [this](const std::function<void()>& change) {
+    struct stat before {};
+    ASSERT_EQ(::stat(apt.c_str(), &before), 0);
+    change();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, apt.c_str(), times, 0), 0);
+  };
+  std::string other = text;
+  other[other.rfind("GOTO/") + 5] = '7';  // the same size, another last point
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"appended", [&] {
+         std::FILE* f = std::fopen(apt.c_str(), "ab");
+         ASSERT_NE(f, nullptr);
+         std::fputs("GOTO/9,9,9\n", f);
+         std::fclose(f);
+       }},
+      {"rewritten in place, time put back", [&] {
+         keepTime([&] {
+           std::FILE* f = std::fopen(apt.c_str(), "r+b");
+           ASSERT_NE(f, nullptr);
+           std::fwrite(other.data(), 1, other.size(), f);
+           std::fclose(f);
+         });
+       }},
+      {"renamed over, time put back", [&] {
+         keepTime([&] {
+           test::WriteBytes(dir / "other.apt", other);
+           std::filesystem::rename(dir / "other.apt", apt);
+         });
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const Reading reading : {Reading::kStandard, Reading::kExtended}) {
+      SCOPED_TRACE(std::string(c.name) + (reading == Reading::kStandard ? ", standard" : ", extended"));
+      test::WriteBytes(apt, text);
+      test::WriteBytes(out, kEarlier);
+      ChangingProgress progress(c.change);
+      JobRequest request;
+      request.input = apt;
+      request.output = out;
+      request.reading = reading;
+      request.report = ReportFormat::kText;
+      request.progress = &progress;
+      const JobResult r = RunConversionJob(request);
+      EXPECT_EQ(r.status, JobStatus::kReadFailed);
+      EXPECT_EQ(r.error, MakeErrorCode(FileProblem::kChangedWhileRead));
+      EXPECT_EQ(test::ReadBytes(out), kEarlier);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a temporary file is left";
+    }
   }
 }
 
