@@ -265,8 +265,8 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) no
 }
 
 bool SameFolderEntry(const std::filesystem::path& a, const std::filesystem::path& b) noexcept {
-  const std::wstring& name = a.filename().native();
-  const std::wstring& other = b.filename().native();
+  const std::wstring name = a.filename().native();
+  const std::wstring other = b.filename().native();
   const auto folder = [](const std::filesystem::path& p) {
     return p.has_parent_path() ? p.parent_path() : std::filesystem::path(L".");
   };

@@ -149,10 +149,16 @@ TEST(ConvertExtras, CycleFormsAndNamedPointsThroughTheCli) {
     const Point &p = points[i], &before = points[i - 1];
     if (p.x == before.x && p.y == before.y) continue;
     // Across only as a rapid, at or above the retract height of the holes it joins; never at the origin.
-    if (i + 1 < points.size()) EXPECT_EQ(p.kind, 'R') << i;
+    if (i + 1 < points.size()) {
+      EXPECT_EQ(p.kind, 'R') << i;
+    }
     for (const auto& h : holes) {
-      if (p.x == h.x && p.y == h.y) EXPECT_GE(p.z, h.retract) << i;
-      if (before.x == h.x && before.y == h.y) EXPECT_GE(before.z, h.retract) << i;
+      if (p.x == h.x && p.y == h.y) {
+        EXPECT_GE(p.z, h.retract) << i;
+      }
+      if (before.x == h.x && before.y == h.y) {
+        EXPECT_GE(before.z, h.retract) << i;
+      }
     }
     EXPECT_FALSE(p.x == 0 && p.y == 0 && p.z == 0) << i;
   }
