@@ -12,8 +12,34 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace kelvo {
+
+#ifndef _WIN32
+// Owns a file descriptor and closes it once. Move-only.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { reset(); }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) noexcept;
+
+ private:
+  int fd_ = -1;
+};
+#endif
 
 // A read or write failure of an open file (the disk went away, the disk is
 // full). Raised by the file layer; callers decide where it ends. `code()` is
@@ -78,9 +104,11 @@ class InputFile {
 //
 // Character devices (/dev/null, NUL, CON), FIFOs and pipes are written in
 // place, never replaced; "-" is standard output. A symbolic link at the
-// output itself is replaced by the new file; nothing is written where it
-// points, except to a device or FIFO through a link that belongs to the user
-// or to the system (/dev/stdout).
+// output that belongs to the user or to the system (/dev/stdout), with every
+// link it leads through, is followed; any other is replaced by the new file
+// and nothing is written where it points. On Linux the output's folder is
+// opened once that is decided, and every later step names files relative to
+// it: a link swapped in on the way meanwhile is never followed.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -107,6 +135,7 @@ class OutputFile {
 #ifndef _WIN32
   void NameTemporary();
   void ForgetTemporary() noexcept;
+  UniqueFd folder_;      // the output's folder, as Open found it
   int registered_ = -1;  // the temporary file's place in the list removed on a signal
   std::uint64_t written_ = 0, flushed_ = 0;  // to write back as we go
   struct Keep {          // what the replaced file had
@@ -115,7 +144,8 @@ class OutputFile {
   } keep_;
 #endif
 
-  std::filesystem::path target_, temporary_;  // temporary_: empty while the new file has no name
+  // temporary_: empty while the new file has no name; on Linux a name in folder_.
+  std::filesystem::path target_, temporary_;
   std::intptr_t handle_ = -1;
   bool inPlace_ = false, ownsHandle_ = true;
   std::string error_;

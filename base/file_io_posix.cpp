@@ -32,31 +32,34 @@ FileError Failure(const std::string& what) {
 
 int Fd(std::intptr_t h) { return static_cast<int>(h); }
 
-// One temporary file's name, for the signal handler.
+// One temporary file's folder and name, for the signal handler.
 struct TemporarySlot {
   enum State { kFree, kFilling, kReady };
   std::atomic<int> state{kFree};
-  char path[PATH_MAX];
+  int folder = -1;
+  char name[NAME_MAX + 1];
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 TemporarySlot g_temporaries[16];
 
 // Temporary files that have a name, for the signal handler to remove when
 // Ctrl+C, a hang-up or a termination ends the run. Only async-signal-safe
-// steps happen in the handler: reading fixed slots and unlink().
+// steps happen in the handler: reading fixed slots and unlinkat(). The
+// folder stays open as long as its slot is taken.
 class TemporaryRegistry {
  public:
-  // The slot holding `path`, or -1 when none is free (the file then merely
-  // has no one to remove it on a signal).
-  static int Add(const std::filesystem::path& path) {
+  // The slot holding `name` in `folder`, or -1 when none is free (the file
+  // then merely has no one to remove it on a signal).
+  static int Add(int folder, const std::filesystem::path& name) {
     InstallHandlers();
-    const std::string& text = path.native();
-    if (text.size() >= sizeof(TemporarySlot::path)) return -1;
+    const std::string& text = name.native();
+    if (text.size() >= sizeof(TemporarySlot::name)) return -1;
     for (int i = 0; i < static_cast<int>(std::size(g_temporaries)); ++i) {
       TemporarySlot& slot = g_temporaries[i];
       int expected = TemporarySlot::kFree;
       if (!slot.state.compare_exchange_strong(expected, TemporarySlot::kFilling)) continue;
-      std::memcpy(slot.path, text.c_str(), text.size() + 1);
+      slot.folder = folder;
+      std::memcpy(slot.name, text.c_str(), text.size() + 1);
       slot.state.store(TemporarySlot::kReady);
       return i;
     }
@@ -70,7 +73,7 @@ class TemporaryRegistry {
   static void OnSignal(int signal) {
     const int saved = errno;
     for (TemporarySlot& slot : g_temporaries) {
-      if (slot.state.load() == TemporarySlot::kReady) ::unlink(slot.path);
+      if (slot.state.load() == TemporarySlot::kReady) ::unlinkat(slot.folder, slot.name, 0);
     }
     errno = saved;
     // End the way the signal would have ended the run without us.
@@ -104,6 +107,17 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
   return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
+// A folder held only to name files in it: no read permission is needed, as
+// none was when it was reached by its path.
+#ifdef O_PATH
+constexpr int kFolderAccess = O_PATH;
+#else
+constexpr int kFolderAccess = O_RDONLY;
+#endif
+
+// The folder held as `folder`, opened to list or sync it.
+UniqueFd Reopened(int folder) { return UniqueFd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
+
 // The permissions a new file gets in this process (0666 less the umask).
 mode_t DefaultMode() {
   static const mode_t mode = [] {
@@ -115,13 +129,9 @@ mode_t DefaultMode() {
 }
 
 // The longest name the folder takes.
-std::size_t MaxNameIn(const std::filesystem::path& folder) {
-  const long max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+std::size_t MaxNameIn(int folder) {
+  const long max = ::fpathconf(folder, _PC_NAME_MAX);
   return max > 0 ? static_cast<std::size_t>(max) : 255;
-}
-
-int OpenDirectory(const std::filesystem::path& folder) {
-  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 // When this run began, on the clock the file system stamps times with.
@@ -153,18 +163,16 @@ bool TemporaryNameLike(std::string_view name, std::string_view pattern) {
 }
 
 // Removes what runs killed between naming their temporary file and renaming
-// it left beside `target`: files of ours under its temporary names, older
-// than this run and held by no run (each run holds a lock on its own
-// temporary file until the rename). Anything else there stays.
-void RemoveStaleTemporaries(const std::filesystem::path& target, std::size_t maxName) noexcept {
+// it left beside `target` in `folder`: files of ours under its temporary
+// names, older than this run and held by no run (each run holds a lock on its
+// own temporary file until the rename). Anything else there stays.
+void RemoveStaleTemporaries(int folder, const std::filesystem::path& target, std::size_t maxName) noexcept {
   const std::filesystem::path pattern = TemporaryNameFor(target, 0, maxName).filename();
-  const int dir = OpenDirectory(FolderOf(target));
-  if (dir < 0) return;
-  DIR* entries = ::fdopendir(dir);
-  if (!entries) {
-    ::close(dir);
-    return;
-  }
+  UniqueFd listed = Reopened(folder);
+  if (!listed) return;
+  DIR* entries = ::fdopendir(listed.get());
+  if (!entries) return;
+  const int dir = listed.release();  // closedir() closes it
   while (const struct dirent* entry = ::readdir(entries)) {
     if (!TemporaryNameLike(entry->d_name, pattern.native())) continue;
     struct stat named {};
@@ -268,6 +276,11 @@ void InputFile::Close() {
   handle_ = -1;
 }
 
+void UniqueFd::reset(int fd) noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
 bool OutputFile::Open(const std::filesystem::path& target) {
   Abandon();
   target_ = target;
@@ -285,8 +298,8 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   if (target == "-") return inPlace(STDOUT_FILENO, false);
   // Writes a device or a FIFO in place; a FIFO waits for its reader, as a
   // shell redirection does.
-  const auto openInPlace = [&](int follow) {
-    const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | follow);
+  const auto openInPlace = [&](int at, const char* name, int follow) {
+    const int fd = ::openat(at, name, O_WRONLY | O_NOCTTY | O_CLOEXEC | follow);
     if (fd < 0) return Fail(target_, Reason(errno));
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode))) {
@@ -302,24 +315,35 @@ bool OutputFile::Open(const std::filesystem::path& target) {
     // link it leads through, is followed: the output is what it leads to. Any
     // other link is replaced, never followed.
     struct stat to {};
-    if (::stat(target_.c_str(), &to) == 0 && (S_ISCHR(to.st_mode) || S_ISFIFO(to.st_mode))) return openInPlace(0);
+    if (::stat(target_.c_str(), &to) == 0 && (S_ISCHR(to.st_mode) || S_ISFIFO(to.st_mode))) {
+      return openInPlace(AT_FDCWD, target_.c_str(), 0);
+    }
     if (char* real = ::realpath(target_.c_str(), nullptr)) {
       target_ = real;
       std::free(real);
     }
   }
-  if (::lstat(target_.c_str(), &st) == 0) {
-    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return openInPlace(O_NOFOLLOW);
+  // The folder is reached by its path this once; from here on every name is
+  // looked up in it, so a link swapped in on the way is never followed.
+  const std::filesystem::path name = target_.filename();
+  if (name.empty() || name == "." || name == "..") {
+    return Fail(target_, Reason(::lstat(target_.c_str(), &st) != 0 ? errno : EISDIR));
+  }
+  folder_.reset(::open(FolderOf(target_).c_str(), kFolderAccess | O_DIRECTORY | O_CLOEXEC));
+  if (!folder_) return Fail(target_, Reason(errno));
+  const int folder = folder_.get();
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return openInPlace(folder, name.c_str(), O_NOFOLLOW);
     if (S_ISDIR(st.st_mode)) return Fail(target_, Reason(EISDIR));
     if (S_ISREG(st.st_mode)) {
       // Read-only or otherwise not writable: fail before anything is written,
       // as opening it would. O_NONBLOCK: a FIFO swapped in meanwhile must not hang us.
-      const int fd = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) return Fail(target_, Reason(errno));
+      const UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      if (!fd) return Fail(target_, Reason(errno));
       struct stat now {};
-      const bool ok = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode);
-      ::close(fd);
-      if (!ok) return Fail(target_, "changed while it was being opened");
+      if (::fstat(fd.get(), &now) != 0 || !S_ISREG(now.st_mode)) {
+        return Fail(target_, "changed while it was being opened");
+      }
       keep_ = {true, static_cast<unsigned>(now.st_mode & 0777), now.st_uid, now.st_gid};
     } else if (S_ISBLK(st.st_mode)) {
       return Fail(target_, MakeErrorCode(FileProblem::kBlockDevice).message());
@@ -330,8 +354,7 @@ bool OutputFile::Open(const std::filesystem::path& target) {
     return Fail(target_, Reason(errno));
   }
 
-  const std::filesystem::path folder = FolderOf(target_);
-  RemoveStaleTemporaries(target_, MaxNameIn(folder));
+  RemoveStaleTemporaries(folder, target_, MaxNameIn(folder));
   // The new file is locked as long as it is ours: no later run takes it for a leftover.
   const auto own = [this](int fd) {
     ::flock(fd, LOCK_EX);
@@ -341,14 +364,15 @@ bool OutputFile::Open(const std::filesystem::path& target) {
 #ifdef O_TMPFILE
   // A file without a name until it is complete: a crash or a kill leaves nothing behind.
   if (::access("/proc/self/fd", X_OK) == 0) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) return own(fd);
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(target_, Reason(errno));
   }
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
     NameTemporary();
-    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    const int fd =
+        ::openat(folder, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd >= 0) return own(fd);
     const int error = errno;
     ForgetTemporary();
@@ -358,8 +382,8 @@ bool OutputFile::Open(const std::filesystem::path& target) {
 }
 
 void OutputFile::NameTemporary() {
-  temporary_ = TemporaryNameFor(target_, RandomTag(), MaxNameIn(FolderOf(target_)));
-  registered_ = TemporaryRegistry::Add(temporary_);  // before it exists: a signal never misses it
+  temporary_ = TemporaryNameFor(target_, RandomTag(), MaxNameIn(folder_.get())).filename();
+  registered_ = TemporaryRegistry::Add(folder_.get(), temporary_);  // before it exists: a signal never misses it
 }
 
 void OutputFile::ForgetTemporary() noexcept {
@@ -395,6 +419,7 @@ bool OutputFile::Commit() {
   const int fd = Fd(handle_);
   if (inPlace_) {
     handle_ = -1;
+    folder_.reset();
     if (ownsHandle_ && ::close(fd) != 0) return Fail(target_, Reason(errno));
     return true;
   }
@@ -408,12 +433,13 @@ bool OutputFile::Commit() {
   }
   if (::fchmod(fd, mode) != 0) return Fail(target_, Reason(errno));
   if (::fsync(fd) != 0) return Fail(target_, Reason(errno));
+  const int folder = folder_.get();
   if (temporary_.empty()) {
     // Give the nameless file its temporary name now that it is complete.
     const std::string self_link = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0;; ++attempt) {
       NameTemporary();
-      if (::linkat(AT_FDCWD, self_link.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      if (::linkat(AT_FDCWD, self_link.c_str(), folder, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
       const int error = errno;
       ForgetTemporary();
       if (error != EEXIST || attempt == 100) return Fail(target_, "cannot name the new file: " + Reason(error));
@@ -421,15 +447,15 @@ bool OutputFile::Commit() {
   }
   // Renamed while still open, and so locked: a run starting meanwhile never
   // takes it for a leftover. Every byte is on the disk: closing has nothing to fail.
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(target_, Reason(errno));
+  if (::renameat(folder, temporary_.c_str(), folder, target_.filename().c_str()) != 0) {
+    return Fail(target_, Reason(errno));
+  }
   ForgetTemporary();
   handle_ = -1;
   ::close(fd);
   // The rename itself on the disk, too.
-  if (const int dir = OpenDirectory(FolderOf(target_)); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (const UniqueFd synced = Reopened(folder)) ::fsync(synced.get());
+  folder_.reset();
   return true;
 }
 
@@ -437,9 +463,10 @@ void OutputFile::Abandon() noexcept {
   if (handle_ >= 0 && ownsHandle_) ::close(Fd(handle_));
   handle_ = -1;
   if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
+    ::unlinkat(folder_.get(), temporary_.c_str(), 0);
     ForgetTemporary();
   }
+  folder_.reset();  // after the slot is free: the signal handler may use it until then
 }
 
 std::string LastSystemError() { return Reason(errno); }

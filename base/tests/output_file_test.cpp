@@ -225,6 +225,26 @@ TEST(OutputFile, LinksAtTheOutputFollowedOnlyWhenTheyAreTheUsersOwn) {
   }
 }
 
+TEST(OutputFile, FolderSwappedForALinkAfterOpenIsNotWrittenThrough) {
+  // Between the checks and the rename, the folder's name comes to lead to
+  // another folder: the file goes where the checks were made, or nowhere.
+  test::TempDir dir;
+  fs::create_directory(dir / "imports");
+  fs::create_directory(dir / "elsewhere");
+  test::WriteBytes(dir / "imports" / "out.path", "earlier");
+  test::WriteBytes(dir / "elsewhere" / "out.path", "victim");
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir / "imports" / "out.path")) << out.Error();
+  out.Write("new", 3);
+  fs::rename(dir / "imports", dir / "moved");
+  fs::create_directory_symlink(dir / "elsewhere", dir / "imports");
+  EXPECT_TRUE(out.Commit()) << out.Error();
+  EXPECT_EQ(test::ReadBytes(dir / "moved" / "out.path"), "new");
+  EXPECT_EQ(Names(dir / "moved"), std::vector<std::string>{"out.path"});
+  EXPECT_EQ(test::ReadBytes(dir / "elsewhere" / "out.path"), "victim");
+  EXPECT_EQ(Names(dir / "elsewhere"), std::vector<std::string>{"out.path"});
+}
+
 TEST(OutputFile, KeepsTheReplacedFilesModeAndOwner) {
   test::TempDir dir;
   const auto path = dir / "out.path";
