@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/about_dlg.h"
+#include "app/texts.h"
 #include "app/preview_dlg.h"
 #include "app/resource.h"
 #include "job/localized.h"
@@ -47,32 +48,11 @@ constexpr std::chrono::milliseconds kStopSettle{500};
 std::wstring LoadText(UINT id) { return win::LoadLocalizedString(id); }
 
 // The language of the dialog, for the texts the job words.
-kelvo::Language JobLanguage() {
-  const bool japanese = PRIMARYLANGID(win::Application::Current()->ResourceLanguage()) == LANG_JAPANESE;
-  return japanese ? kelvo::Language::kJapanese : kelvo::Language::kEnglish;
-}
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
-}
-
 // A message of the product's own, with the file it concerns and the
 // system's reason as a second line when there are.
 std::wstring WithSecondLine(UINT id, const std::wstring& second) {
   std::wstring text = LoadText(id);
   if (!second.empty()) text += L"\n" + second;
-  return text;
-}
-
-// text with every `mark` ("%1") replaced by value.
-std::wstring Fill(std::wstring text, std::wstring_view mark, const std::wstring& value) {
-  for (std::size_t at = text.find(mark); at != std::wstring::npos; at = text.find(mark, at + value.size()))
-    text.replace(at, mark.size(), value);
   return text;
 }
 
@@ -86,9 +66,9 @@ std::wstring MoreLines(std::size_t count) {
 std::wstring ExtendedNotes(const kelvo::JobResult& result) {
   std::wstring lines;
   const std::size_t shown = std::min(result.warnings.size(), kelvo::kFindingsShown);
-  for (std::size_t i = 0; i < shown; ++i) lines += L"\n" + Wide(kelvo::WarningText(result.warnings[i], JobLanguage()));
+  for (std::size_t i = 0; i < shown; ++i) lines += L"\n" + win::WideFromUtf8(kelvo::WarningText(result.warnings[i], JobLanguage()));
   if (result.warnings.size() > shown) lines += L"\n" + MoreLines(result.warnings.size());
-  if (const std::string tools = kelvo::ToolsText(result.tools, JobLanguage()); !tools.empty()) lines += L"\n" + Wide(tools);
+  if (const std::string tools = kelvo::ToolsText(result.tools, JobLanguage()); !tools.empty()) lines += L"\n" + win::WideFromUtf8(tools);
   return lines.empty() ? lines : LoadText(IDS_EXTENDED_NOTES) + L"\n" + lines;
 }
 
@@ -378,7 +358,7 @@ void CKelvoDlg::OnConversionDone() {
     case kelvo::JobStatus::kMotionFindings: {
       std::wstring text = LoadText(IDS_MOTION_FINDINGS) + L"\n";
       const std::size_t shown = std::min(result.findings.size(), kelvo::kFindingsShown);
-      for (std::size_t i = 0; i < shown; ++i) text += L"\n" + Wide(kelvo::FindingText(result.findings[i], JobLanguage()));
+      for (std::size_t i = 0; i < shown; ++i) text += L"\n" + win::WideFromUtf8(kelvo::FindingText(result.findings[i], JobLanguage()));
       if (result.findings.size() > shown) text += L"\n" + MoreLines(result.findings.size());
       text += L"\n\n" + LoadText(IDS_MOTION_CHOICES);
       switch (win::AskMessageBox(text, MB_YESNOCANCEL)) {
@@ -407,7 +387,7 @@ void CKelvoDlg::OnConversionDone() {
     for (const kelvo::JobMessage& m : kelvo::MessagesFor(result, JobLanguage())) {
       switch (m.id) {
         case kelvo::JobText::kFileFailure:
-          second = Wide(m.text);
+          second = win::WideFromUtf8(m.text);
           break;
         case kelvo::JobText::kOutOfMemory:
           second = LoadText(IDS_OUT_OF_MEMORY);
@@ -456,7 +436,7 @@ void CKelvoDlg::StageModels() {
     const UINT what = model.state == kelvo::TargetState::kWithdrawn ? IDS_TARGET_WITHDRAWN
                       : model.state == kelvo::TargetState::kAsItWas ? IDS_TARGET_AS_IT_WAS
                                                                     : IDS_TARGET_ABSENT;
-    lines += L"\n" + Wide(kelvo::Localized(JobLanguage(), model.reason));
+    lines += L"\n" + win::WideFromUtf8(kelvo::Localized(JobLanguage(), model.reason));
     lines += L"\n" + Fill(LoadText(what), L"%1", model.target.lexically_relative(host.Folder()).wstring());
   }
   if (lines.empty()) return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/texts.h"
 #include "app/preview_resource.h"
 #include "extended/text_format.h"
 #include "job/localized.h"
@@ -28,22 +29,8 @@ constexpr UINT kProgressTick = 100;  // ms
 
 std::wstring Text(UINT id) { return win::LoadLocalizedString(id); }
 
-kelvo::Language UiLanguage() {
-  const bool japanese = PRIMARYLANGID(win::Application::Current()->ResourceLanguage()) == LANG_JAPANESE;
-  return japanese ? kelvo::Language::kJapanese : kelvo::Language::kEnglish;
-}
-
 // A text of the string table with %1, %2, ... replaced by the values, in order.
-std::wstring Filled(UINT id, std::initializer_list<std::wstring> values) {
-  std::wstring text = Text(id);
-  std::size_t n = 1;
-  for (const std::wstring& value : values) {
-    const std::wstring mark = L"%" + std::to_wstring(n++);
-    for (std::size_t at = text.find(mark); at != std::wstring::npos; at = text.find(mark, at + value.size()))
-      text.replace(at, mark.size(), value);
-  }
-  return text;
-}
+std::wstring Filled(UINT id, std::initializer_list<std::wstring> values) { return Fill(Text(id), values); }
 
 std::wstring Number(std::size_t n) { return std::to_wstring(n); }
 // Millimetres as the report shows them, to the micrometre.
@@ -223,7 +210,7 @@ void CPreviewDlg::ShowResult(kelvo::JobResult result) {
   }
   if (!result.Converted()) {
     std::wstring text;
-    for (const kelvo::JobMessage& m : kelvo::MessagesFor(result, UiLanguage())) text += win::WideFromUtf8(m.text) + L"\r\n";
+    for (const kelvo::JobMessage& m : kelvo::MessagesFor(result, JobLanguage())) text += win::WideFromUtf8(m.text) + L"\r\n";
     SetDlgItemText(IDC_PREVIEW_SUMMARY, text);
     m_view.SetDrawing(std::nullopt);
     ::InvalidateRect(GetDlgItem(IDC_PREVIEW_VIEW), nullptr, FALSE);
@@ -282,7 +269,7 @@ void CPreviewDlg::FillTools() {
 
 void CPreviewDlg::ShowSummary(const kelvo::JobResult& result) {
   const ConversionReport& r = *result.reportData;
-  const kelvo::Language language = UiLanguage();
+  const kelvo::Language language = JobLanguage();
   std::wstring s;
   const auto line = [&s](const std::wstring& text) { s += text + L"\r\n"; };
   line(Filled(IDS_PREVIEW_READING, {Text(m_reading == kelvo::Reading::kExtended ? IDS_PREVIEW_READING_EXTENDED
