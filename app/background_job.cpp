@@ -15,7 +15,7 @@ void CBackgroundJob::Start(kelvo::JobRequest request) {
   m_nTotal = 0;
   m_bStop = false;
   request.progress = this;
-  m_thread = std::thread([this, request = std::move(request)] {
+  auto run = [this, request = std::move(request)] {
     try {
       m_result = kelvo::RunConversionJob(request);
     } catch (const std::exception&) {  // nothing may leave a thread: the process would end
@@ -25,7 +25,14 @@ void CBackgroundJob::Start(kelvo::JobRequest request) {
       m_result.errorPath = request.input;
     }
     ::PostMessageW(m_hNotify, m_nDoneMessage, 0, 0);
-  });
+  };
+  try {
+    m_thread = std::thread(run);
+  } catch (const std::system_error&) {
+    // No thread to be had (the process is at its limit): the job still runs,
+    // on the window's thread, which stops answering until it is done.
+    run();
+  }
 }
 
 int CBackgroundJob::Permille() const {
