@@ -103,12 +103,14 @@ class InputFile {
 // kill, where it never had a name or is deleted by the system.
 //
 // Character devices (/dev/null, NUL, CON), FIFOs and pipes are written in
-// place, never replaced; "-" is standard output. A symbolic link at the
-// output that belongs to the user or to the system (/dev/stdout), with every
-// link it leads through, is followed; any other is replaced by the new file
-// and nothing is written where it points. On Linux the output's folder is
-// opened once that is decided, and every later step names files relative to
-// it: a link swapped in on the way meanwhile is never followed.
+// place, never replaced; "-" is standard output. A symbolic link is followed
+// only when it belongs to the user or to the system (/dev/stdout), wherever it
+// is met: at the output, with every link it leads through, or as a folder on
+// the way. Any other link at the output is replaced by the new file and
+// nothing is written where it points; one among the folders fails Open. On
+// Linux the path is walked one name at a time without the system following
+// anything, the output's folder is held open, and every later step names
+// files relative to it: a link swapped in on the way meanwhile is never followed.
 class OutputFile {
  public:
   OutputFile() = default;
