@@ -144,9 +144,11 @@ class OutputFile {
     bool exists = false;
     unsigned mode = 0, owner = 0, group = 0;
   } keep_;
+#else
+  std::intptr_t folder_ = -1;  // the output's folder, as Open found it
 #endif
 
-  // temporary_: empty while the new file has no name; on Linux a name in folder_.
+  // temporary_: empty while the new file has no name; a name in folder_.
   std::filesystem::path target_, temporary_;
   std::intptr_t handle_ = -1;
   bool inPlace_ = false, ownsHandle_ = true;

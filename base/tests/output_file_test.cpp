@@ -14,6 +14,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <winioctl.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -414,6 +415,79 @@ TEST(OutputFile, DevicesAreWrittenInPlace) {
     CloseHandle(console);
     EXPECT_TRUE(Replace("CON", "", &error)) << error;
   }
+}
+
+// A junction at `at` (a new folder) to the folder `to`.
+bool MakeMountPoint(const fs::path& at, const fs::path& to) {
+  if (!CreateDirectoryW(at.c_str(), nullptr)) return false;
+  HANDLE h = CreateFileW(at.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const std::wstring target = L"\\??\\" + fs::absolute(to).native();
+  struct {
+    DWORD tag;
+    WORD length, reserved;
+    WORD substituteOffset, substituteLength, printOffset, printLength;
+    wchar_t names[1024];
+  } data{};
+  const WORD bytes = static_cast<WORD>(target.size() * sizeof(wchar_t));
+  data.tag = IO_REPARSE_TAG_MOUNT_POINT;
+  data.substituteLength = bytes;
+  data.printOffset = bytes + sizeof(wchar_t);  // an empty print name after the substitute's end
+  std::copy(target.begin(), target.end(), data.names);
+  data.length = static_cast<WORD>(4 * sizeof(WORD) + bytes + 2 * sizeof(wchar_t));
+  DWORD returned = 0;
+  const bool made = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, &data, 2 * sizeof(DWORD) + data.length, nullptr, 0,
+                                    &returned, nullptr) != 0;
+  CloseHandle(h);
+  return made;
+}
+
+// A junction at `at` (a new folder) to the folder `to`, or else a link;
+// false where the system can make neither.
+bool MakeJunction(const fs::path& at, const fs::path& to) {
+  if (!MakeMountPoint(at, to)) {
+    RemoveDirectoryW(at.c_str());
+    return CreateSymbolicLinkW(at.c_str(), to.c_str(),
+                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+  }
+  return true;
+}
+
+TEST(OutputFile, FolderSwappedAfterOpenIsNotWrittenThrough) {
+  // Between the checks and the rename, the folder's name comes to lead to
+  // another folder, a junction where the system makes one (Wine 8 does not)
+  // or else a new folder: the file goes where the checks were made, or nowhere.
+  test::TempDir dir;
+  fs::create_directory(dir / "imports");
+  fs::create_directory(dir / "elsewhere");
+  test::WriteBytes(dir / "imports" / "out.path", "earlier");
+  test::WriteBytes(dir / "elsewhere" / "out.path", "victim");
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir / "imports" / "out.path")) << out.Error();
+  out.Write("new", 3);
+  if (!MoveFileW((dir / "imports").c_str(), (dir / "moved").c_str())) {
+    GTEST_SKIP() << "the system keeps a folder with an open file in it from being renamed";
+  }
+  const bool junction = MakeJunction(dir / "imports", dir / "elsewhere") && fs::exists(dir / "imports" / "out.path");
+  if (!junction) {
+    RemoveDirectoryW((dir / "imports").c_str());
+    fs::create_directory(dir / "imports");
+    test::WriteBytes(dir / "imports" / "out.path", "victim");
+  }
+  if (out.Commit()) {
+    EXPECT_EQ(test::ReadBytes(dir / "moved" / "out.path"), "new");
+    EXPECT_EQ(Names(dir / "moved"), std::vector<std::string>{"out.path"});
+  } else {
+    // Wine renames (and deletes) an open file by the name it was opened
+    // under, which has gone: the rename fails, and the new file stays there
+    // under its temporary name. Windows renames it by its handle.
+    EXPECT_NE(out.Error().find("(error 2)"), std::string::npos) << out.Error();
+    EXPECT_EQ(test::ReadBytes(dir / "moved" / "out.path"), "earlier");
+  }
+  EXPECT_EQ(test::ReadBytes(dir / "imports" / "out.path"), "victim");
+  EXPECT_EQ(Names(dir / "imports"), std::vector<std::string>{"out.path"});
+  if (junction) RemoveDirectoryW((dir / "imports").c_str());  // the junction, not what it leads to
 }
 
 TEST(OutputFile, HeldOpenOutputFailsAndStaysAsItWas) {
