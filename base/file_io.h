@@ -110,7 +110,9 @@ class InputFile {
 // nothing is written where it points; one among the folders fails Open. On
 // Linux the path is walked one name at a time without the system following
 // anything, the output's folder is held open, and every later step names
-// files relative to it: a link swapped in on the way meanwhile is never followed.
+// files relative to it: a link swapped in on the way meanwhile is never
+// followed. On Windows a link or junction at the output is always replaced;
+// the folder is opened once, and the new file made and renamed within it.
 class OutputFile {
  public:
   OutputFile() = default;
