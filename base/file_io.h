@@ -103,12 +103,16 @@ class InputFile {
 // kill, where it never had a name or is deleted by the system.
 //
 // Character devices (/dev/null, NUL, CON), FIFOs and pipes are written in
-// place, never replaced; "-" is standard output. A symbolic link at the
-// output that belongs to the user or to the system (/dev/stdout), with every
-// link it leads through, is followed; any other is replaced by the new file
-// and nothing is written where it points. On Linux the output's folder is
-// opened once that is decided, and every later step names files relative to
-// it: a link swapped in on the way meanwhile is never followed.
+// place, never replaced; "-" is standard output. A symbolic link is followed
+// only when it belongs to the user or to the system (/dev/stdout), wherever it
+// is met: at the output, with every link it leads through, or as a folder on
+// the way. Any other link at the output is replaced by the new file and
+// nothing is written where it points; one among the folders fails Open. On
+// Linux the path is walked one name at a time without the system following
+// anything, the output's folder is held open, and every later step names
+// files relative to it: a link swapped in on the way meanwhile is never
+// followed. On Windows a link or junction at the output is always replaced;
+// the folder is opened once, and the new file made and renamed within it.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -142,9 +146,11 @@ class OutputFile {
     bool exists = false;
     unsigned mode = 0, owner = 0, group = 0;
   } keep_;
+#else
+  std::intptr_t folder_ = -1;  // the output's folder, as Open found it
 #endif
 
-  // temporary_: empty while the new file has no name; on Linux a name in folder_.
+  // temporary_: empty while the new file has no name; a name in folder_.
   std::filesystem::path target_, temporary_;
   std::intptr_t handle_ = -1;
   bool inPlace_ = false, ownsHandle_ = true;

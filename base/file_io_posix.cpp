@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -13,7 +14,9 @@
 #include <random>
 #include <string_view>
 #include <vector>
+#include <linux/magic.h>
 #include <sys/file.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,14 +110,6 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
   return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
-// A folder held only to name files in it: no read permission is needed, as
-// none was when it was reached by its path.
-#ifdef O_PATH
-constexpr int kFolderAccess = O_PATH;
-#else
-constexpr int kFolderAccess = O_RDONLY;
-#endif
-
 // The folder held as `folder`, opened to list or sync it.
 UniqueFd Reopened(int folder) { return UniqueFd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
 
@@ -192,48 +187,132 @@ void RemoveStaleTemporaries(int folder, const std::filesystem::path& target, std
   ::closedir(entries);
 }
 
-// A link the user or the system made: the kernel's own rule for links in
-// shared folders (protected_symlinks) trusts only these.
+// A link the user or the system made. Only its owner (or root) can change
+// what it leads to, so following it goes where the user meant; a link of
+// anyone else's, in a shared folder, may be a trap laid for whoever follows it.
 bool TrustedLink(const struct stat& link) { return link.st_uid == 0 || link.st_uid == ::geteuid(); }
 
-// True when every link met on the way from `start` to what it leads to (in
-// its folders and at its end, link after link) is a trusted one: a link of
-// the user's own may point into a shared folder where another user planted
-// the next. Too many links (a loop) count as untrusted.
-bool OnlyTrustedLinksFrom(const std::filesystem::path& start) {
-  std::filesystem::path done = start.is_absolute() ? start.root_path() : std::filesystem::path(".");
-  std::vector<std::filesystem::path> todo;  // the parts still to walk, last first
-  const auto push = [&todo](const std::filesystem::path& p) {
-    const std::filesystem::path relative = p.relative_path();
-    const std::vector<std::filesystem::path> parts(relative.begin(), relative.end());
-    todo.insert(todo.end(), parts.rbegin(), parts.rend());
-  };
-  push(start);
-  for (int links = 0; !todo.empty();) {
-    const std::filesystem::path part = std::move(todo.back());
-    todo.pop_back();
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      done = done.parent_path().empty() ? done / ".." : done.parent_path();
-      continue;
-    }
-    const std::filesystem::path next = done / part;
-    struct stat st {};
-    if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      done = next;
-      continue;
-    }
-    if (!TrustedLink(st) || ++links > 40) return false;
-    std::string to(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(next.c_str(), to.data(), to.size());
-    if (n < 0) return false;
-    to.resize(static_cast<std::size_t>(n));
-    const std::filesystem::path target(to);
-    if (target.is_absolute()) done = target.root_path();
-    push(target);
-  }
-  return true;
+// True for a folder of /proc, whose links stand for open files (/dev/stdout
+// leads to one) that may have no name at all (a pipe).
+bool OnProc(int folder) {
+  struct statfs fs {};
+  return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
+
+// A path walked one name at a time, each name looked up in the folder held
+// open before it without the system following anything: what is checked is
+// what is used, whatever is renamed or swapped in meanwhile. A link met on
+// the way is followed (its text walked in its place) only when it is trusted;
+// ".." is the parent of the folder reached, as the system takes it.
+class PathWalk {
+ public:
+  enum Step {
+    kWalked,     // to the last name; FollowLast: the last name was a link, and is followed
+    kEnd,        // FollowLast: no link at the last name (or nothing at all)
+    kUntrusted,  // a link of another user's on the way, at Where()
+    kFailed,     // a folder on the way cannot be opened: Error() says why
+  };
+  static constexpr int kMaxLinks = 40;  // the system's own limit: more is a loop
+
+  // Starts in `from` (a folder, or AT_FDCWD), shown as `shown` in messages,
+  // with the names of `path` to walk.
+  PathWalk(int from, std::filesystem::path shown, std::string_view path)
+      : at_(::openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)), shown_(std::move(shown)) {
+    Push(path);
+  }
+
+  // Walks into every folder but the last name's.
+  Step ToLastName() {
+    while (todo_.size() > 1) {
+      const std::string name = std::move(todo_.back());
+      todo_.pop_back();
+      if (name == ".") continue;
+      UniqueFd next(::openat(at_.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      struct stat st {};
+      if (!next || ::fstat(next.get(), &st) != 0) return Failed(errno);
+      if (S_ISLNK(st.st_mode)) {
+        if (const Step step = Follow(next.get(), st, name); step != kWalked) return step;
+      } else if (S_ISDIR(st.st_mode)) {
+        at_ = std::move(next);
+        shown_ = name != ".." ? shown_ / name
+                 : shown_.has_filename() && shown_.filename() != ".." ? shown_.parent_path()
+                                                                       : shown_ / name;
+      } else {
+        return Failed(ENOTDIR);
+      }
+    }
+    if (!at_) return Failed(errno);
+    if (todo_.empty() || todo_.back() == "." || todo_.back() == "..") return Failed(EISDIR);
+    return kWalked;
+  }
+
+  // When the last name is a link, follows it to its own last name. A link in
+  // /proc to a device or a pipe is taken as the system opens it: Special().
+  Step FollowLast() {
+    const std::string name = todo_.back();
+    UniqueFd link(::openat(at_.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!link || ::fstat(link.get(), &st) != 0 || !S_ISLNK(st.st_mode)) return kEnd;
+    if (TrustedLink(st) && OnProc(at_.get())) {
+      UniqueFd opened(::openat(at_.get(), name.c_str(), O_PATH | O_CLOEXEC));
+      struct stat to {};
+      if (opened && ::fstat(opened.get(), &to) == 0 && (S_ISCHR(to.st_mode) || S_ISFIFO(to.st_mode))) {
+        special_ = std::move(opened);
+        return kEnd;
+      }
+    }
+    todo_.pop_back();
+    if (const Step step = Follow(link.get(), st, name); step != kWalked) return step;
+    return ToLastName();
+  }
+
+  int Folder() const { return at_.get(); }
+  UniqueFd TakeFolder() { return std::move(at_); }
+  const std::string& Name() const { return todo_.back(); }
+  // Where the walk is (the untrusted link after kUntrusted), for messages.
+  const std::filesystem::path& Where() const { return shown_; }
+  int Error() const { return error_; }
+  int LinksFollowed() const { return links_; }
+  // A device or a pipe the last link stands for (see FollowLast), held open without access.
+  int Special() const { return special_.get(); }
+
+ private:
+  void Push(std::string_view path) {
+    if (path.starts_with('/')) {
+      at_.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      shown_ = "/";
+    }
+    const std::size_t under = todo_.size();
+    for (std::size_t begin = 0; begin < path.size();) {
+      const std::size_t end = std::min(path.find('/', begin), path.size());
+      if (end > begin) todo_.emplace_back(path.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    std::reverse(todo_.begin() + static_cast<std::ptrdiff_t>(under), todo_.end());  // the first name on top
+  }
+  Step Follow(int link, const struct stat& st, const std::string& name) {
+    if (!TrustedLink(st)) {
+      shown_ /= name;
+      return kUntrusted;
+    }
+    if (++links_ > kMaxLinks) return Failed(ELOOP);
+    std::string text(PATH_MAX, '\0');
+    const ssize_t n = ::readlinkat(link, "", text.data(), text.size());
+    if (n < 0) return Failed(errno);
+    text.resize(static_cast<std::size_t>(n));
+    Push(text);
+    return kWalked;
+  }
+  Step Failed(int error) {
+    error_ = error;
+    return kFailed;
+  }
+
+  UniqueFd at_, special_;
+  std::filesystem::path shown_;
+  std::vector<std::string> todo_;  // the names still to walk, the next last
+  int links_ = 0, error_ = 0;
+};
 
 }  // namespace
 
@@ -310,27 +389,36 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   };
 
   struct stat st {};
-  if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && OnlyTrustedLinksFrom(target_)) {
-    // A link of the user's own or of the system's (/dev/stdout), and every
-    // link it leads through, is followed: the output is what it leads to. Any
-    // other link is replaced, never followed.
-    struct stat to {};
-    if (::stat(target_.c_str(), &to) == 0 && (S_ISCHR(to.st_mode) || S_ISFIFO(to.st_mode))) {
-      return openInPlace(AT_FDCWD, target_.c_str(), 0);
-    }
-    if (char* real = ::realpath(target_.c_str(), nullptr)) {
-      target_ = real;
-      std::free(real);
-    }
-  }
-  // The folder is reached by its path this once; from here on every name is
-  // looked up in it, so a link swapped in on the way is never followed.
-  const std::filesystem::path name = target_.filename();
-  if (name.empty() || name == "." || name == "..") {
+  if (const auto name = target_.filename(); name.empty() || name == "." || name == "..") {
     return Fail(target_, Reason(::lstat(target_.c_str(), &st) != 0 ? errno : EISDIR));
   }
-  folder_.reset(::open(FolderOf(target_).c_str(), kFolderAccess | O_DIRECTORY | O_CLOEXEC));
-  if (!folder_) return Fail(target_, Reason(errno));
+  // The output's folder is reached one name at a time and held open (see
+  // PathWalk); from there on every name is looked up in it, so nothing
+  // swapped in on the way after the checks is ever followed. A link of
+  // another user's among the folders fails the run: it cannot be replaced.
+  PathWalk walk(AT_FDCWD, {}, target_.native());
+  if (const auto step = walk.ToLastName(); step == PathWalk::kUntrusted) {
+    return Fail(target_, DisplayPath(walk.Where()) + " is a link of another user's; it is not followed");
+  } else if (step == PathWalk::kFailed) {
+    return Fail(target_, Reason(walk.Error()));
+  }
+  // A link at the output's name is followed when it and every link it leads
+  // through are trusted: the output is then what it leads to. Otherwise the
+  // link itself is replaced, never followed.
+  PathWalk chain(walk.Folder(), walk.Where(), walk.Name());
+  PathWalk::Step step;
+  while ((step = chain.FollowLast()) == PathWalk::kWalked) {
+  }
+  if (step == PathWalk::kEnd && chain.Special() >= 0) {
+    return openInPlace(AT_FDCWD, ("/proc/self/fd/" + std::to_string(chain.Special())).c_str(), 0);
+  }
+  if (step == PathWalk::kEnd && chain.LinksFollowed() > 0) {
+    target_ = chain.Where() / chain.Name();
+    folder_ = chain.TakeFolder();
+  } else {
+    folder_ = walk.TakeFolder();
+  }
+  const std::filesystem::path name = target_.filename();
   const int folder = folder_.get();
   if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return openInPlace(folder, name.c_str(), O_NOFOLLOW);

@@ -1,10 +1,14 @@
 #include <windows.h>
+#include <winternl.h>
 
 #include <io.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <random>
 #include <type_traits>
+#include <vector>
 
 #include "base/display_text.h"
 #include "base/file_io.h"
@@ -50,6 +54,51 @@ bool DeleteOnClose(HANDLE h, bool yes) {
 }
 
 constexpr std::size_t kMaxNameUnits = 255;
+
+// The system's reason for a failed call of the NT layer, as GetLastError() gives it.
+void SetLastStatus(NTSTATUS status) { SetLastError(RtlNtStatusToDosError(status)); }
+
+// Makes a new file `name` in the open folder `folder`, exclusively: the name
+// is looked up in that folder, not along a path, and a link planted at it is
+// never followed. Write and delete access, no sharing. INVALID_HANDLE_VALUE,
+// with GetLastError() set, when it cannot.
+HANDLE CreateFileIn(HANDLE folder, const std::wstring& name) {
+  UNICODE_STRING text{};
+  text.Buffer = const_cast<wchar_t*>(name.c_str());
+  text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE h = nullptr;
+  const NTSTATUS status =
+      NtCreateFile(&h, GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, 0,
+                   FILE_CREATE, FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT,
+                   nullptr, 0);
+  if (!NT_SUCCESS(status)) {
+    SetLastStatus(status);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
+
+// Renames the open file `h` to `name` in the open folder `folder`, replacing
+// what is there (a link there is replaced, not followed). False, with
+// GetLastError() set, when it cannot.
+bool RenameInto(HANDLE h, HANDLE folder, const std::wstring& name) {
+  const std::size_t bytes = name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = folder;
+  info->FileNameLength = static_cast<DWORD>(bytes);
+  std::memcpy(info->FileName, name.c_str(), bytes);
+  IO_STATUS_BLOCK io{};
+  constexpr auto kFileRenameInformation = static_cast<FILE_INFORMATION_CLASS>(10);
+  const NTSTATUS status =
+      NtSetInformationFile(h, &io, info, static_cast<ULONG>(buffer.size()), kFileRenameInformation);
+  if (!NT_SUCCESS(status)) SetLastStatus(status);
+  return NT_SUCCESS(status);
+}
 
 // Runs `step` again while the file is busy for a moment: another run that
 // looks at or renames over the same output holds it for a few milliseconds.
@@ -150,12 +199,19 @@ bool OutputFile::Open(const std::filesystem::path& target) {
     }
     return Fail(target, Reason(error));
   }
+  // The folder is reached by its path this once; from here on the new file
+  // is made and renamed within it, so a link or junction swapped in at the
+  // folder's name meanwhile is never followed.
+  const std::filesystem::path folderPath = target.has_parent_path() ? target.parent_path() : std::filesystem::path(L".");
+  h = CreateFileW(folderPath.c_str(), FILE_TRAVERSE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Fail(target, Reason(GetLastError()));
+  folder_ = Handle(h);
   // The new file inherits the folder's permissions. It is marked for deletion
   // at once, so that a crash, a kill or a closed console takes it away.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_ = TemporaryNameFor(target, RandomTag(), kMaxNameUnits);
-    h = CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    temporary_ = TemporaryNameFor(target, RandomTag(), kMaxNameUnits).filename();
+    h = CreateFileIn(H(folder_), temporary_.native());
     if (h != INVALID_HANDLE_VALUE) {
       handle_ = Handle(h);
       if (DeleteOnClose(h, true)) return true;
@@ -189,25 +245,30 @@ bool OutputFile::Commit() {
     return true;
   }
   if (!FlushFileBuffers(h)) return Fail(target_, Reason(GetLastError()));
+  // Renamed while still open, within the folder opened at the start; the
+  // deletion mark is taken back just before.
   if (!DeleteOnClose(h, false)) return Fail(target_, Reason(GetLastError()));
-  handle_ = -1;
-  if (!CloseHandle(h)) return Fail(target_, Reason(GetLastError()));
-  if (!Retrying([&] {
-        return MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-      }, true)) {
+  if (!Retrying([&] { return RenameInto(h, H(folder_), target_.filename().native()); }, true)) {
     return Fail(target_, Reason(GetLastError()));
   }
   temporary_.clear();
+  handle_ = -1;
+  CloseHandle(h);  // every byte is on the disk: closing has nothing to fail
+  CloseHandle(H(folder_));
+  folder_ = -1;
   return true;
 }
 
 void OutputFile::Abandon() noexcept {
-  if (handle_ != -1 && ownsHandle_) CloseHandle(H(handle_));  // a marked temporary file goes with it
-  handle_ = -1;
-  if (!temporary_.empty()) {
-    DeleteFileW(temporary_.c_str());  // in case the mark was taken back or never set
-    temporary_.clear();
+  if (handle_ != -1 && ownsHandle_) {
+    // The new file goes with its handle, also where the mark was taken back.
+    if (!temporary_.empty()) DeleteOnClose(H(handle_), true);
+    CloseHandle(H(handle_));
   }
+  handle_ = -1;
+  temporary_.clear();
+  if (folder_ != -1) CloseHandle(H(folder_));
+  folder_ = -1;
 }
 
 std::string LastSystemError() { return Reason(GetLastError()); }

@@ -14,6 +14,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <winioctl.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -225,6 +226,47 @@ TEST(OutputFile, LinksAtTheOutputFollowedOnlyWhenTheyAreTheUsersOwn) {
   }
 }
 
+TEST(OutputFile, LinksAmongTheFoldersObeyTheSameRule) {
+  // mine -> shared, a folder anyone may write in, where another user may
+  // have planted links of their own to a folder and a file that are not theirs.
+  test::TempDir dir;
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "private");
+  ASSERT_EQ(::chmod((dir / "shared").c_str(), 0777), 0);
+  fs::create_directory_symlink(dir / "shared", dir / "mine");
+  ASSERT_TRUE(Replace(dir / "mine" / "out.path", "through my folder link"));
+  EXPECT_EQ(test::ReadBytes(dir / "shared" / "out.path"), "through my folder link");
+  ASSERT_TRUE(Replace(dir / "mine" / ".." / "private" / "out.path", "up from where my link leads"));
+  EXPECT_EQ(test::ReadBytes(dir / "private" / "out.path"), "up from where my link leads");
+  fs::remove(dir / "private" / "out.path");
+
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that someone else owns";
+  test::WriteBytes(dir / "private" / "victim.txt", "victim");
+  fs::create_directory_symlink(dir / "private", dir / "shared" / "folder");
+  fs::create_symlink(dir / "private" / "victim.txt", dir / "shared" / "next");
+  for (const char* link : {"shared/folder", "shared/next"}) ASSERT_EQ(::lchown((dir / link).c_str(), 4321, 4321), 0);
+  fs::create_directory_symlink(dir / "shared" / "folder", dir / "to-planted");
+
+  // A planted link among the folders, reached directly, through my folder
+  // link, or as what my link names: the run fails, naming it.
+  for (const fs::path& target : {dir / "shared" / "folder" / "out.path", dir / "mine" / "folder" / "out.path",
+                                 dir / "to-planted" / "out.path"}) {
+    SCOPED_TRACE(target.string());
+    std::string error;
+    EXPECT_FALSE(Replace(target, "new", &error));
+    EXPECT_EQ(error, DisplayPath(target) + ": " + DisplayPath(dir / "shared" / "folder") +
+                         " is a link of another user's; it is not followed");
+  }
+  // My link at the output that leads through my folder link to a planted
+  // one: mine is replaced, the chain is not followed.
+  fs::create_symlink(dir / "mine" / "next", dir / "chain.path");
+  ASSERT_TRUE(Replace(dir / "chain.path", "new"));
+  EXPECT_FALSE(fs::is_symlink(dir / "chain.path"));
+  EXPECT_EQ(test::ReadBytes(dir / "chain.path"), "new");
+  EXPECT_EQ(Names(dir / "private"), std::vector<std::string>{"victim.txt"});
+  EXPECT_EQ(test::ReadBytes(dir / "private" / "victim.txt"), "victim");
+}
+
 TEST(OutputFile, FolderSwappedForALinkAfterOpenIsNotWrittenThrough) {
   // Between the checks and the rename, the folder's name comes to lead to
   // another folder: the file goes where the checks were made, or nowhere.
@@ -278,6 +320,33 @@ TEST(OutputFile, DevicesAreWrittenInPlace) {
   // A device that fails the write: the path and the system's reason.
   EXPECT_FALSE(Replace("/dev/full", "text", &error));
   EXPECT_EQ(error, "/dev/full: No space left on device");
+}
+
+TEST(OutputFile, DevStdoutIsWhatStandardOutputIs) {
+  // /dev/stdout leads through the system's links in /proc to standard
+  // output: a pipe (which has no name) is written in place, a file replaced.
+  test::TempDir dir;
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const int file = ::open((dir / "redirected.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  std::string pipeError, fileError;
+  ::dup2(pipeFds[1], STDOUT_FILENO);
+  const bool toPipe = Replace("/dev/stdout", "into the pipe", &pipeError);
+  ::dup2(file, STDOUT_FILENO);
+  const bool toFile = Replace("/dev/stdout", "into the file", &fileError);
+  ::dup2(saved, STDOUT_FILENO);
+  for (const int fd : {saved, file, pipeFds[1]}) ::close(fd);
+  char received[64];
+  const ssize_t n = ::read(pipeFds[0], received, sizeof received);
+  ::close(pipeFds[0]);
+  EXPECT_TRUE(toPipe) << pipeError;
+  EXPECT_EQ(std::string(received, n > 0 ? static_cast<std::size_t>(n) : 0), "into the pipe");
+  EXPECT_TRUE(toFile) << fileError;
+  EXPECT_EQ(test::ReadBytes(dir / "redirected.txt"), "into the file");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"redirected.txt"});
 }
 
 TEST(OutputFile, FifoIsFedNotReplaced) {
@@ -346,6 +415,79 @@ TEST(OutputFile, DevicesAreWrittenInPlace) {
     CloseHandle(console);
     EXPECT_TRUE(Replace("CON", "", &error)) << error;
   }
+}
+
+// A junction at `at` (a new folder) to the folder `to`.
+bool MakeMountPoint(const fs::path& at, const fs::path& to) {
+  if (!CreateDirectoryW(at.c_str(), nullptr)) return false;
+  HANDLE h = CreateFileW(at.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const std::wstring target = L"\\??\\" + fs::absolute(to).native();
+  struct {
+    DWORD tag;
+    WORD length, reserved;
+    WORD substituteOffset, substituteLength, printOffset, printLength;
+    wchar_t names[1024];
+  } data{};
+  const WORD bytes = static_cast<WORD>(target.size() * sizeof(wchar_t));
+  data.tag = IO_REPARSE_TAG_MOUNT_POINT;
+  data.substituteLength = bytes;
+  data.printOffset = bytes + sizeof(wchar_t);  // an empty print name after the substitute's end
+  std::copy(target.begin(), target.end(), data.names);
+  data.length = static_cast<WORD>(4 * sizeof(WORD) + bytes + 2 * sizeof(wchar_t));
+  DWORD returned = 0;
+  const bool made = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, &data, 2 * sizeof(DWORD) + data.length, nullptr, 0,
+                                    &returned, nullptr) != 0;
+  CloseHandle(h);
+  return made;
+}
+
+// A junction at `at` (a new folder) to the folder `to`, or else a link;
+// false where the system can make neither.
+bool MakeJunction(const fs::path& at, const fs::path& to) {
+  if (!MakeMountPoint(at, to)) {
+    RemoveDirectoryW(at.c_str());
+    return CreateSymbolicLinkW(at.c_str(), to.c_str(),
+                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+  }
+  return true;
+}
+
+TEST(OutputFile, FolderSwappedAfterOpenIsNotWrittenThrough) {
+  // Between the checks and the rename, the folder's name comes to lead to
+  // another folder, a junction where the system makes one (Wine 8 does not)
+  // or else a new folder: the file goes where the checks were made, or nowhere.
+  test::TempDir dir;
+  fs::create_directory(dir / "imports");
+  fs::create_directory(dir / "elsewhere");
+  test::WriteBytes(dir / "imports" / "out.path", "earlier");
+  test::WriteBytes(dir / "elsewhere" / "out.path", "victim");
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir / "imports" / "out.path")) << out.Error();
+  out.Write("new", 3);
+  if (!MoveFileW((dir / "imports").c_str(), (dir / "moved").c_str())) {
+    GTEST_SKIP() << "the system keeps a folder with an open file in it from being renamed";
+  }
+  const bool junction = MakeJunction(dir / "imports", dir / "elsewhere") && fs::exists(dir / "imports" / "out.path");
+  if (!junction) {
+    RemoveDirectoryW((dir / "imports").c_str());
+    fs::create_directory(dir / "imports");
+    test::WriteBytes(dir / "imports" / "out.path", "victim");
+  }
+  if (out.Commit()) {
+    EXPECT_EQ(test::ReadBytes(dir / "moved" / "out.path"), "new");
+    EXPECT_EQ(Names(dir / "moved"), std::vector<std::string>{"out.path"});
+  } else {
+    // Wine renames (and deletes) an open file by the name it was opened
+    // under, which has gone: the rename fails, and the new file stays there
+    // under its temporary name. Windows renames it by its handle.
+    EXPECT_NE(out.Error().find("(error 2)"), std::string::npos) << out.Error();
+    EXPECT_EQ(test::ReadBytes(dir / "moved" / "out.path"), "earlier");
+  }
+  EXPECT_EQ(test::ReadBytes(dir / "imports" / "out.path"), "victim");
+  EXPECT_EQ(Names(dir / "imports"), std::vector<std::string>{"out.path"});
+  if (junction) RemoveDirectoryW((dir / "imports").c_str());  // the junction, not what it leads to
 }
 
 TEST(OutputFile, HeldOpenOutputFailsAndStaysAsItWas) {

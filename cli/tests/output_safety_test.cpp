@@ -256,6 +256,36 @@ TEST(OutputSafety, ResourceLimitsAreMessagesNotAborts) {
   }
 }
 
+// A shared folder anyone may write in, reached through a link of the
+// user's: links another user planted there are never followed, as a folder
+// on the way (the run fails, naming it) or at the output (replaced).
+TEST(OutputSafety, OtherUsersLinksOnTheWayAreNeverFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that someone else owns";
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "GOTO/1,2,3\n");
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "private");
+  ASSERT_EQ(::chmod((dir / "shared").c_str(), 0777), 0);
+  test::WriteBytes(dir / "private" / "victim.path", "victim");
+  fs::create_directory_symlink(dir / "private", dir / "shared" / "folder");
+  fs::create_symlink(dir / "private" / "victim.path", dir / "shared" / "out.path");
+  for (const char* link : {"shared/folder", "shared/out.path"}) ASSERT_EQ(::lchown((dir / link).c_str(), 4321, 4321), 0);
+  fs::create_directory_symlink(dir / "shared", dir / "mine");
+
+  const Result through = RunConvert(dir, {(dir / "in.apt").string(), "-q", "-o", (dir / "mine" / "folder" / "out.path").string()});
+  EXPECT_EQ(through.code, 1);
+  EXPECT_NE(through.err.find((dir / "shared" / "folder").string() + " is a link of another user's; it is not followed"),
+            std::string::npos)
+      << through.err;
+
+  const Result at = RunConvert(dir, {(dir / "in.apt").string(), "-q", "-o", (dir / "mine" / "out.path").string()});
+  EXPECT_EQ(at.code, 0) << at.err;
+  EXPECT_FALSE(fs::is_symlink(dir / "shared" / "out.path"));
+  EXPECT_TRUE(test::ReadBytes(dir / "shared" / "out.path").starts_with("!StartHeader!\r\n"));
+  EXPECT_EQ(test::ReadBytes(dir / "private" / "victim.path"), "victim");
+  EXPECT_EQ(Leftovers(dir / "private", {"victim.path"}), std::vector<std::string>{});
+}
+
 TEST(OutputSafety, StagingInFoldersWithAnyName) {
   test::TempDir dir;
   test::WriteBytes(dir / "in.apt", "LOADTL/2\nGOTO/1,2,3\n");
