@@ -4,6 +4,7 @@
 // run look: the import folder and the profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/e2e/kelvo_fixture.h"
@@ -136,11 +137,19 @@ TEST_F(KelvoDialog, UnreadableAptFileGivesTwoMessagesAndKeepsTheDialog) {
     person::Retype(::GetDlgItem(dialog, kAptField), apt.wstring());
     person::Click(::GetDlgItem(dialog, IDOK));
 
-    // The product's text, then the file in full and the system's reason.
+    // The product's text, then the file in full and the system's reason, in
+    // Japanese: its words, then its code ("ファイルが見つかりません。 (エラー 2)").
     const MessageBoxView first = NextMessage(kelvo);
     EXPECT_EQ(FirstLine(first.text), Wide(kMsgCannotOpenFile));
-    EXPECT_TRUE(AfterFirstLine(first.text).starts_with(apt.wstring() + L": ")) << first.text;
-    EXPECT_GT(AfterFirstLine(first.text).size(), apt.wstring().size() + 2) << "no reason given";
+    const std::wstring detail = AfterFirstLine(first.text), named = apt.wstring() + L": ";
+    ASSERT_TRUE(detail.starts_with(named)) << first.text;
+    const std::wstring reason = detail.substr(named.size());
+    const std::wstring words = reason.substr(0, reason.find(L" (エラー "));
+    EXPECT_NE(words, reason) << "no code: " << reason;
+    EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](wchar_t c) { return c >= 0x3040 && c <= 0x9FFF; }))
+        << "no words in Japanese: " << reason;
+    EXPECT_EQ(reason.find_first_of(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::wstring::npos)
+        << "English in the reason: " << reason;
     EXPECT_EQ(first.caption, L"Kelvo");
     ClickOk(first);
     const MessageBoxView second = NextMessage(kelvo);
