@@ -38,7 +38,7 @@ std::wstring SystemWords(DWORD error) {
 std::string Reason(DWORD error) {
   const std::string code = (JapaneseInterface() ? "エラー " : "error ") + std::to_string(error);
   const std::wstring words = SystemWords(error);
-  return words.empty() ? code : PathBytes(std::filesystem::path(words)) + " (" + code + ")";
+  return words.empty() ? code : Utf8FromWide(words) + " (" + code + ")";
 }
 
 // The portable reasons (std::errc) the system has codes of its own for, so

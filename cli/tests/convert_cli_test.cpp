@@ -51,7 +51,7 @@ TEST(ConvertCli, FailureMessagesInDialogOrder) {
     Language language;
     std::string cannotOpen, failed;
   } cases[] = {
-      {Language::kJapanese, kMsgCannotOpenFile, kMsgPathGenerationFailed},
+      {Language::kJapanese, "指定されたファイルを開くことができません。", "パスの生成に問題が発生しました。"},
       {Language::kEnglish, "The specified file cannot be opened.", "A problem occurred while generating the path."},
   };
   test::TempDir dir;
@@ -75,7 +75,7 @@ TEST(ConvertCli, FolderAsInputCannotBeOpened) {
   const Outcome r = RunCliIn(Language::kJapanese, {U8(dir.path()), "-o", U8(dir / "out.path")});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "kelvo-convert: " + U8(dir.path()) + ": " + SystemReason(std::make_error_code(std::errc::is_a_directory)) +
-                       "\nkelvo-convert: " + kMsgCannotOpenFile + "\nkelvo-convert: " + kMsgPathGenerationFailed + "\n");
+                       "\nkelvo-convert: " + kMsgCannotOpenFile.japanese + "\nkelvo-convert: " + kMsgPathGenerationFailed.japanese + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.path"));
 }
 

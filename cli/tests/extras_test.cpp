@@ -400,7 +400,7 @@ TEST(ConvertExtras, MissingInputFailsAsTheDefaultConversionDoes) {
     std::error_code missing;
     EXPECT_FALSE(InputFile().Open(dir / "missing.apt", &missing));
     EXPECT_EQ(r.err, "kelvo-convert: " + U8(dir / "missing.apt") + ": " + SystemReason(missing) + "\nkelvo-convert: " +
-                         kMsgCannotOpenFile + "\nkelvo-convert: " + kMsgPathGenerationFailed + "\n");
+                         kMsgCannotOpenFile.japanese + "\nkelvo-convert: " + kMsgPathGenerationFailed.japanese + "\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.path"));
   }

@@ -112,7 +112,7 @@ TEST_F(KelvoDialog, EmptyAptFieldIsRefusedUntilFilled) {
 
   const MessageBoxView box = NextMessage(kelvo);
   EXPECT_EQ(box.caption, L"Kelvo");
-  EXPECT_EQ(box.text, Wide(kMsgAptFileNotGiven));
+  EXPECT_EQ(box.text, WideFromUtf8(kMsgAptFileNotGiven));
   EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
   EXPECT_FALSE(box.hasIcon);
   ClickOk(box);
@@ -140,7 +140,7 @@ TEST_F(KelvoDialog, UnreadableAptFileGivesTwoMessagesAndKeepsTheDialog) {
     // The product's text, then the file in full and the system's reason, in
     // Japanese: its words, then its code ("ファイルが見つかりません。 (エラー 2)").
     const MessageBoxView first = NextMessage(kelvo);
-    EXPECT_EQ(FirstLine(first.text), Wide(kMsgCannotOpenFile));
+    EXPECT_EQ(FirstLine(first.text), WideFromUtf8(kMsgCannotOpenFile));
     const std::wstring detail = AfterFirstLine(first.text), named = apt.wstring() + L": ";
     ASSERT_TRUE(detail.starts_with(named)) << first.text;
     const std::wstring reason = detail.substr(named.size());
@@ -153,7 +153,7 @@ TEST_F(KelvoDialog, UnreadableAptFileGivesTwoMessagesAndKeepsTheDialog) {
     EXPECT_EQ(first.caption, L"Kelvo");
     ClickOk(first);
     const MessageBoxView second = NextMessage(kelvo);
-    EXPECT_EQ(second.text, Wide(kMsgPathGenerationFailed));
+    EXPECT_EQ(second.text, WideFromUtf8(kMsgPathGenerationFailed));
     EXPECT_EQ(second.caption, L"Kelvo");
     person::Press(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(second.hWnd); }));
@@ -177,7 +177,7 @@ TEST_F(KelvoDialog, MissingImportFolderGivesOnlyTheFailureMessage) {
   person::Click(::GetDlgItem(dialog, IDOK));
 
   const MessageBoxView box = NextMessage(kelvo);
-  EXPECT_EQ(FirstLine(box.text), Wide(kMsgPathGenerationFailed));
+  EXPECT_EQ(FirstLine(box.text), WideFromUtf8(kMsgPathGenerationFailed));
   EXPECT_TRUE(AfterFirstLine(box.text).starts_with(m_host.PathFile().wstring() + L": ")) << box.text;
   ClickOk(box);
   // The field takes typing only once no further box holds the dialog.
