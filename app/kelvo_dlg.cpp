@@ -12,6 +12,7 @@
 #include "app/texts.h"
 #include "app/preview_dlg.h"
 #include "app/resource.h"
+#include "base/display_text.h"
 #include "job/localized.h"
 #include "job/messages.h"
 #include "qor/mfc/cx_select_file_dialog.h"
@@ -47,11 +48,9 @@ constexpr std::chrono::milliseconds kStopSettle{500};
 // A text of the string table, in the language of the dialog.
 std::wstring LoadText(UINT id) { return win::LoadLocalizedString(id); }
 
-// The language of the dialog, for the texts the job words.
-// A message of the product's own, with the file it concerns and the
-// system's reason as a second line when there are.
-std::wstring WithSecondLine(UINT id, const std::wstring& second) {
-  std::wstring text = LoadText(id);
+// A message, with the file it concerns and the system's reason as a
+// second line when there are.
+std::wstring WithSecondLine(std::wstring text, const std::wstring& second) {
   if (!second.empty()) text += L"\n" + second;
   return text;
 }
@@ -66,9 +65,9 @@ std::wstring MoreLines(std::size_t count) {
 std::wstring ExtendedNotes(const kelvo::JobResult& result) {
   std::wstring lines;
   const std::size_t shown = std::min(result.warnings.size(), kelvo::kFindingsShown);
-  for (std::size_t i = 0; i < shown; ++i) lines += L"\n" + win::WideFromUtf8(kelvo::WarningText(result.warnings[i], JobLanguage()));
+  for (std::size_t i = 0; i < shown; ++i) lines += L"\n" + kelvo::WideFromUtf8(kelvo::WarningText(result.warnings[i], JobLanguage()));
   if (result.warnings.size() > shown) lines += L"\n" + MoreLines(result.warnings.size());
-  if (const std::string tools = kelvo::ToolsText(result.tools, JobLanguage()); !tools.empty()) lines += L"\n" + win::WideFromUtf8(tools);
+  if (const std::string tools = kelvo::ToolsText(result.tools, JobLanguage()); !tools.empty()) lines += L"\n" + kelvo::WideFromUtf8(tools);
   return lines.empty() ? lines : LoadText(IDS_EXTENDED_NOTES) + L"\n" + lines;
 }
 
@@ -173,7 +172,7 @@ void CKelvoDlg::OnOK() {
   }
   // Staged after the conversion, such a model would be the new path file.
   if (const auto clash = kelvo::FindSourceClash(Sources(), kelvo::ImportFolder::Host().PathFile(), {}, nullptr)) {
-    win::ShowMessageBox(std::wstring_view(WithSecondLine(IDS_MODEL_IS_PATH_FILE, clash->source.wstring())));
+    win::ShowMessageBox(std::wstring_view(WithSecondLine(LoadText(IDS_MODEL_IS_PATH_FILE), clash->source.wstring())));
     return;
   }
   // A tool chosen in the preview is the extended reading's: nothing to ask.
@@ -358,7 +357,7 @@ void CKelvoDlg::OnConversionDone() {
     case kelvo::JobStatus::kMotionFindings: {
       std::wstring text = LoadText(IDS_MOTION_FINDINGS) + L"\n";
       const std::size_t shown = std::min(result.findings.size(), kelvo::kFindingsShown);
-      for (std::size_t i = 0; i < shown; ++i) text += L"\n" + win::WideFromUtf8(kelvo::FindingText(result.findings[i], JobLanguage()));
+      for (std::size_t i = 0; i < shown; ++i) text += L"\n" + kelvo::WideFromUtf8(kelvo::FindingText(result.findings[i], JobLanguage()));
       if (result.findings.size() > shown) text += L"\n" + MoreLines(result.findings.size());
       text += L"\n\n" + LoadText(IDS_MOTION_CHOICES);
       switch (win::AskMessageBox(text, MB_YESNOCANCEL)) {
@@ -370,7 +369,7 @@ void CKelvoDlg::OnConversionDone() {
     }
     case kelvo::JobStatus::kNoMotion: {
       // An STL or G-code file named by mistake would replace the host's path with an empty one.
-      const std::wstring text = WithSecondLine(IDS_NO_MOTION, result.errorPath.wstring()) + L"\n\n" +
+      const std::wstring text = WithSecondLine(LoadText(IDS_NO_MOTION), result.errorPath.wstring()) + L"\n\n" +
                                 LoadText(IDS_NO_MOTION_CHOICES);
       if (win::AskMessageBox(text, MB_YESNOCANCEL) == IDYES) ConvertAptFile(m_eReading, kelvo::MotionCheck::kOff, true);
       return;  // No and Cancel: back to the dialog, nothing written
@@ -387,15 +386,14 @@ void CKelvoDlg::OnConversionDone() {
     for (const kelvo::JobMessage& m : kelvo::MessagesFor(result, JobLanguage())) {
       switch (m.id) {
         case kelvo::JobText::kFileFailure:
-          second = win::WideFromUtf8(m.text);
+          second = kelvo::WideFromUtf8(m.text);
           break;
         case kelvo::JobText::kOutOfMemory:
           second = LoadText(IDS_OUT_OF_MEMORY);
           break;
         case kelvo::JobText::kCannotOpenFile:
         case kelvo::JobText::kPathGenerationFailed:
-          win::ShowMessageBox(std::wstring_view(WithSecondLine(
-              m.id == kelvo::JobText::kCannotOpenFile ? IDS_CANNOT_OPEN_FILE : IDS_PATH_GENERATION_FAILED, second)));
+          win::ShowMessageBox(std::wstring_view(WithSecondLine(kelvo::WideFromUtf8(m.text), second)));
           second.clear();
           break;
         default:
@@ -436,7 +434,7 @@ void CKelvoDlg::StageModels() {
     const UINT what = model.state == kelvo::TargetState::kWithdrawn ? IDS_TARGET_WITHDRAWN
                       : model.state == kelvo::TargetState::kAsItWas ? IDS_TARGET_AS_IT_WAS
                                                                     : IDS_TARGET_ABSENT;
-    lines += L"\n" + win::WideFromUtf8(kelvo::Localized(JobLanguage(), model.reason));
+    lines += L"\n" + kelvo::WideFromUtf8(kelvo::Localized(JobLanguage(), model.reason));
     lines += L"\n" + Fill(LoadText(what), L"%1", model.target.lexically_relative(host.Folder()).wstring());
   }
   if (lines.empty()) return;

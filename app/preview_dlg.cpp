@@ -10,12 +10,12 @@
 
 #include "app/texts.h"
 #include "app/preview_resource.h"
+#include "base/display_text.h"
 #include "extended/text_format.h"
 #include "job/localized.h"
 #include "job/messages.h"
 #include "qor/win/application.h"
 #include "qor/win/gdi.h"
-#include "qor/win/message_box.h"
 #include "qor/win/resources.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::wstring Filled(UINT id, std::initializer_list<std::wstring> values) { retur
 
 std::wstring Number(std::size_t n) { return std::to_wstring(n); }
 // Millimetres as the report shows them, to the micrometre.
-std::wstring Mm(double v) { return win::WideFromUtf8(kelvo::extended::Fixed(v, 3)); }
+std::wstring Mm(double v) { return kelvo::WideFromUtf8(kelvo::extended::Fixed(v, 3)); }
 
 }  // namespace
 
@@ -210,7 +210,7 @@ void CPreviewDlg::ShowResult(kelvo::JobResult result) {
   }
   if (!result.Converted()) {
     std::wstring text;
-    for (const kelvo::JobMessage& m : kelvo::MessagesFor(result, JobLanguage())) text += win::WideFromUtf8(m.text) + L"\r\n";
+    for (const kelvo::JobMessage& m : kelvo::MessagesFor(result, JobLanguage())) text += kelvo::WideFromUtf8(m.text) + L"\r\n";
     SetDlgItemText(IDC_PREVIEW_SUMMARY, text);
     m_view.SetDrawing(std::nullopt);
     ::InvalidateRect(GetDlgItem(IDC_PREVIEW_VIEW), nullptr, FALSE);
@@ -284,10 +284,10 @@ void CPreviewDlg::ShowSummary(const kelvo::JobResult& result) {
     }
   }
   if (r.feeds) {
-    line(Filled(IDS_PREVIEW_FEED, {win::WideFromUtf8(kelvo::extended::Fixed(r.feeds->min * 60, 1)),
-                                   win::WideFromUtf8(kelvo::extended::Fixed(r.feeds->max * 60, 1))}));
+    line(Filled(IDS_PREVIEW_FEED, {kelvo::WideFromUtf8(kelvo::extended::Fixed(r.feeds->min * 60, 1)),
+                                   kelvo::WideFromUtf8(kelvo::extended::Fixed(r.feeds->max * 60, 1))}));
   }
-  line(Filled(IDS_PREVIEW_TIME, {Mm(r.seconds), win::WideFromUtf8(kelvo::extended::ClockText(r.seconds))}));
+  line(Filled(IDS_PREVIEW_TIME, {Mm(r.seconds), kelvo::WideFromUtf8(kelvo::extended::ClockText(r.seconds))}));
   line(Text(IDS_PREVIEW_EXTENTS));
   if (r.extents) {
     line(L"  X " + Mm(r.extents->min.x) + L" .. " + Mm(r.extents->max.x));
@@ -297,7 +297,7 @@ void CPreviewDlg::ShowSummary(const kelvo::JobResult& result) {
   line(Text(IDS_PREVIEW_PASSED_OVER));
   if (r.passedOver.empty()) line(Text(IDS_PREVIEW_NOTHING));
   for (const kelvo::extended::PassedOverEntry& e : r.passedOver) {
-    line(Filled(IDS_PREVIEW_LINES, {win::WideFromUtf8(e.word), win::WideFromUtf8(kelvo::Localized(language, e.how)),
+    line(Filled(IDS_PREVIEW_LINES, {kelvo::WideFromUtf8(e.word), kelvo::WideFromUtf8(kelvo::Localized(language, e.how)),
                                     Number(e.count), Number(e.lines.empty() ? 0 : e.lines.front())}));
   }
   if (result.drawing) line(Filled(IDS_PREVIEW_LEGEND, {Number(result.drawing->tickEvery)}));

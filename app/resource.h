@@ -24,8 +24,6 @@
 
 // Message texts of the string table.
 #define IDS_APT_FILE_NOT_GIVEN 200
-#define IDS_CANNOT_OPEN_FILE 201
-#define IDS_PATH_GENERATION_FAILED 202
 #define IDS_OUT_OF_MEMORY 203
 #define IDS_UNEXPECTED_ERROR 204
 // The question before motion would change: its first line, "...and %u more"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <type_traits>
 
 namespace kelvo {
 namespace {
@@ -41,6 +40,7 @@ void AppendHex(std::string& out, unsigned char b) {
   out += kHex[b & 0xF];
 }
 
+#ifdef _WIN32
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -58,6 +58,7 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
+#endif
 
 }  // namespace
 
@@ -114,26 +115,54 @@ std::string TerminalSafeLines(std::string_view text) {
 }
 
 std::string PathBytes(const std::filesystem::path& path) {
-  const auto& native = path.native();
-  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-    return std::string(native.begin(), native.end());
-  } else {
-    std::string out;
-    for (std::size_t i = 0; i < native.size(); ++i) {
-      const char32_t u = static_cast<char16_t>(native[i]);
-      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < native.size()) {
-        const char32_t v = static_cast<char16_t>(native[i + 1]);
-        if (v >= 0xDC00 && v <= 0xDFFF) {
-          AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-          ++i;
-          continue;
-        }
-      }
-      AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? char32_t{0xFFFD} : u);
-    }
-    return out;
-  }
+#ifdef _WIN32
+  return Utf8FromWide(path.native());
+#else
+  return path.native();
+#endif
 }
+
+#ifdef _WIN32
+std::wstring WideFromUtf8(std::string_view utf8) {
+  const auto byte = [&](std::size_t k) { return char32_t{static_cast<unsigned char>(utf8[k])}; };
+  std::wstring out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t n = SequenceLength(utf8, i);
+    char32_t c = 0xFFFD;
+    if (n == 1) c = byte(i);
+    if (n == 2) c = (byte(i) & 0x1F) << 6 | (byte(i + 1) & 0x3F);
+    if (n == 3) c = (byte(i) & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 | (byte(i + 2) & 0x3F);
+    if (n == 4) c = (byte(i) & 0x07) << 18 | (byte(i + 1) & 0x3F) << 12 | (byte(i + 2) & 0x3F) << 6 | (byte(i + 3) & 0x3F);
+    if (c >= 0x10000) {
+      out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+  std::string out;
+  out.reserve(wide.size());
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const char32_t u = static_cast<char16_t>(wide[i]);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size()) {
+      const char32_t v = static_cast<char16_t>(wide[i + 1]);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? char32_t{0xFFFD} : u);
+  }
+  return out;
+}
+#endif
 
 std::string DisplayPath(const std::filesystem::path& path) { return TerminalSafe(PathBytes(path)); }
 

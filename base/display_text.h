@@ -26,6 +26,14 @@ std::string TerminalSafeLines(std::string_view text);
 // names with an unpaired surrogate as U+FFFD (the only unit UTF-8 cannot hold).
 std::string PathBytes(const std::filesystem::path& path);
 
+#ifdef _WIN32
+// Our text (UTF-8) and Windows' own (UTF-16): the one conversion each way for
+// every layer. A byte that is not part of a well-formed UTF-8 sequence, and
+// an unpaired surrogate, become U+FFFD.
+std::wstring WideFromUtf8(std::string_view utf8);
+std::string Utf8FromWide(std::wstring_view wide);
+#endif
+
 // A path for a message: TerminalSafe(PathBytes(path)).
 std::string DisplayPath(const std::filesystem::path& path);
 

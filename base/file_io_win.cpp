@@ -19,19 +19,51 @@ namespace {
 HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 std::intptr_t Handle(HANDLE h) { return reinterpret_cast<std::intptr_t>(h); }
 
-// The system's text for an error code, as UTF-8 on one line.
-std::string Reason(DWORD error) {
+// The language of the system's words: the interface language, in which the
+// programs speak too (Japanese under a Japanese one, English otherwise).
+bool JapaneseInterface() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE; }
+
+// The system's own words for an error code, on one line; empty when it has none.
+std::wstring SystemWords(DWORD error) {
   wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring wide = n > 0 ? std::wstring(text, n) : std::wstring();
+  const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  // Language 0: the interface language, or the nearest the system has words in.
+  const DWORD n = FormatMessageW(flags, nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = n > 0 ? std::wstring(text, n) : std::wstring();
   LocalFree(text);
-  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.')) {
-    wide.pop_back();
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' ' || words.back() == L'.')) {
+    words.pop_back();
   }
-  std::string out = PathBytes(std::filesystem::path(wide));
-  return (out.empty() ? "error" : out) + " (error " + std::to_string(error) + ")";
+  return words;
 }
+
+// The system's text for an error code with the code, as UTF-8 on one line:
+// "Access denied (error 5)", "アクセスが拒否されました。 (エラー 5)".
+std::string Reason(DWORD error) {
+  const std::string code = (JapaneseInterface() ? "エラー " : "error ") + std::to_string(error);
+  const std::wstring words = SystemWords(error);
+  return words.empty() ? code : Utf8FromWide(words) + " (" + code + ")";
+}
+
+// The portable reasons (std::errc) the system has codes of its own for, so
+// that it words them as its own. A folder opened as a file has no code of its
+// own before Windows 8, nor words in every system (Wine): there it is told as
+// opening it would fail.
+constexpr DWORD kErrorDirectoryNotSupported = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
+constexpr struct {
+  std::errc reason;
+  DWORD code, otherwise;  // otherwise: when the system has no words for `code`
+} kSystemCodes[] = {
+    {std::errc::no_such_file_or_directory, ERROR_FILE_NOT_FOUND, 0},
+    {std::errc::permission_denied, ERROR_ACCESS_DENIED, 0},
+    {std::errc::is_a_directory, kErrorDirectoryNotSupported, ERROR_ACCESS_DENIED},
+    {std::errc::no_space_on_device, ERROR_DISK_FULL, 0},
+    {std::errc::file_too_large, ERROR_FILE_TOO_LARGE, 0},
+    {std::errc::read_only_file_system, ERROR_WRITE_PROTECT, 0},
+    {std::errc::device_or_resource_busy, ERROR_BUSY, 0},
+    {std::errc::not_enough_memory, ERROR_NOT_ENOUGH_MEMORY, 0},
+    {std::errc::io_error, ERROR_IO_DEVICE, 0},
+};
 
 // A read or write failure with the system's reason, as text and as code.
 FileError Failure(const std::string& what) {
@@ -274,7 +306,11 @@ void OutputFile::Abandon() noexcept {
 std::string LastSystemError() { return Reason(GetLastError()); }
 
 std::string SystemReason(std::error_code code) {
-  return code.category() == std::system_category() ? Reason(static_cast<DWORD>(code.value())) : code.message();
+  if (code.category() == std::system_category()) return Reason(static_cast<DWORD>(code.value()));
+  for (const auto& c : kSystemCodes) {
+    if (code == c.reason) return Reason(c.otherwise != 0 && SystemWords(c.code).empty() ? c.otherwise : c.code);
+  }
+  return code.message();
 }
 
 bool RemoveFileAt(const std::filesystem::path& path, std::string* error) noexcept {

@@ -27,9 +27,6 @@ constexpr std::string_view kDefaultFolderJapanese =
 
 // In the order of Msg.
 constexpr Entry kEntries[] = {
-    {Msg::kCannotOpenFile, "The specified file cannot be opened.", "指定されたファイルを開くことができません。"},
-    {Msg::kPathGenerationFailed, "A problem occurred while generating the path.",
-     "パスの生成に問題が発生しました。"},
     {Msg::kOutOfMemory, "out of memory", "メモリが不足しています。"},
     {Msg::kSummary, "{1}: {2} points ({3} rapid), tool {4}, spindle {5}, {6} s",
      "{1}: {2} 点 (早送り {3} 点)、工具 {4}、主軸 {5}、{6} 秒"},

@@ -1,6 +1,6 @@
 #pragma once
-// Every text kelvo-convert prints, in English and in Japanese. The Japanese
-// failure messages are the dialog's own, word for word.
+// Every text kelvo-convert prints, in English and in Japanese, but the
+// product's failure texts and the job's details (job/messages.h).
 
 #include <initializer_list>
 #include <string>
@@ -11,9 +11,7 @@
 namespace kelvo::cli {
 
 enum class Msg {
-  // A conversion failed: the APT file could not be opened (first), then the general one.
-  kCannotOpenFile,
-  kPathGenerationFailed,
+  // A conversion failed for want of memory.
   kOutOfMemory,
   // {1} path file, {2} points, {3} rapid points, {4} tool, {5} spindle, {6} seconds.
   kSummary,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/display_text.h"
 #include "cli/console.h"
 #include "qor/util/ui_language.h"
 
@@ -21,15 +22,6 @@ HANDLE ConsoleOf(std::FILE* f) {
   return handle;
 }
 
-std::wstring Utf16(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
-}
-
 }  // namespace
 
 Language UserLanguage() { return qor::util::IsJapaneseUILanguage() ? Language::kJapanese : Language::kEnglish; }
@@ -41,7 +33,7 @@ void WriteText(std::FILE* f, std::string_view utf8) {
     return;
   }
   std::fflush(f);  // what went through the C stream before comes first
-  const std::wstring wide = Utf16(utf8);
+  const std::wstring wide = WideFromUtf8(utf8);
   // The console may take fewer characters than offered.
   for (std::size_t done = 0; done < wide.size();) {
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));

@@ -307,18 +307,16 @@ std::string ParseErrorText(const CLI::ParseError& e, Language language) {
   return what;
 }
 
-// A message of the job in the user's language: the product's texts and our
-// own from the catalogue, the details as the job words them.
+// A message of the job in the user's language: our own from the catalogue,
+// the product's texts and the details as the job words them.
 std::string JobMessageText(const JobMessage& m, Language language) {
   switch (m.id) {
-    case JobText::kCannotOpenFile:
-      return Text(language, Msg::kCannotOpenFile);
-    case JobText::kPathGenerationFailed:
-      return Text(language, Msg::kPathGenerationFailed);
     case JobText::kOutOfMemory:
       return Text(language, Msg::kOutOfMemory);
     case JobText::kPreviewNotWritten:
       return Text(language, Msg::kPreviewNotWritten, {m.subject});
+    case JobText::kCannotOpenFile:
+    case JobText::kPathGenerationFailed:
     case JobText::kFileFailure:
     case JobText::kStopped:
       break;

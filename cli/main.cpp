@@ -8,16 +8,11 @@
 #include "cli/standard_streams.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "base/display_text.h"
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string s(n > 0 ? static_cast<std::size_t>(n - 1) : 0, '\0');
-    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, s.data(), n, nullptr, nullptr);
-    args.push_back(std::move(s));
-  }
+  for (int i = 1; i < argc; ++i) args.push_back(kelvo::Utf8FromWide(argv[i]));
   const kelvo::cli::Language language = kelvo::cli::UserLanguage();
   return kelvo::cli::FinishStandardStreams(kelvo::cli::RunConvert(args, stdout, stderr, language), stdout, stderr,
                                            language);

@@ -10,7 +10,9 @@ namespace {
 JobMessage Detail(JobText id, std::string text, std::string subject = {}) {
   return {true, std::move(text), id, std::move(subject)};
 }
-JobMessage Message(JobText id, const char* text) { return {false, text, id, {}}; }
+JobMessage Message(JobText id, const ProductText& text, Language language) {
+  return {false, text.In(language), id, {}};
+}
 
 // "PATH: reason" for a failure: the file layer's words when it gave them,
 // else the path and the system's reason.
@@ -19,10 +21,10 @@ std::string FileFailure(const JobResult& r) {
   return DisplayPath(r.errorPath) + (r.error ? ": " + SystemReason(r.error) : std::string());
 }
 
-// The messages, their details in the file layer's English words.
-std::vector<JobMessage> EnglishMessages(const JobResult& r) {
-  const JobMessage cannotOpen = Message(JobText::kCannotOpenFile, kMsgCannotOpenFile);
-  const JobMessage failed = Message(JobText::kPathGenerationFailed, kMsgPathGenerationFailed);
+// The messages, the product's texts in `language`, their details in the file layer's English words.
+std::vector<JobMessage> EnglishMessages(const JobResult& r, Language language) {
+  const JobMessage cannotOpen = Message(JobText::kCannotOpenFile, kMsgCannotOpenFile, language);
+  const JobMessage failed = Message(JobText::kPathGenerationFailed, kMsgPathGenerationFailed, language);
   switch (r.status) {
     case JobStatus::kConverted:
       return {};
@@ -53,7 +55,7 @@ std::vector<JobMessage> EnglishMessages(const JobResult& r) {
 }  // namespace
 
 std::vector<JobMessage> MessagesFor(const JobResult& r, Language language) {
-  std::vector<JobMessage> messages = EnglishMessages(r);
+  std::vector<JobMessage> messages = EnglishMessages(r, language);
   for (JobMessage& m : messages) {
     if (m.detail) {
       m.text = Localized(language, m.text);

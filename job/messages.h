@@ -13,9 +13,18 @@
 
 namespace kelvo {
 
-// The product's texts (UTF-8), as the Japanese dialog shows them.
-inline constexpr const char* kMsgCannotOpenFile = "指定されたファイルを開くことができません。";
-inline constexpr const char* kMsgPathGenerationFailed = "パスの生成に問題が発生しました。";
+// The product's two failure texts (UTF-8), kept here only: kelvo-convert and
+// the dialog show them from here. The Japanese is the dialog's own, word for
+// word; the English is shown under any other language.
+struct ProductText {
+  const char* japanese;
+  const char* english;
+  const char* In(Language language) const { return language == Language::kJapanese ? japanese : english; }
+};
+inline constexpr ProductText kMsgCannotOpenFile{"指定されたファイルを開くことができません。",
+                                                "The specified file cannot be opened."};
+inline constexpr ProductText kMsgPathGenerationFailed{"パスの生成に問題が発生しました。",
+                                                      "A problem occurred while generating the path."};
 
 // A warning about motion findings shows at most this many of them, then
 // how many more there are ("...and 3 more").
@@ -35,7 +44,7 @@ struct JobMessage {
   // A detail names the file and the system's reason in plain words, for
   // people reading a terminal; a message is one of the product's texts above.
   bool detail = false;
-  std::string text;  // a detail in the language asked for (the system's reason as the system gives it), the product's text otherwise
+  std::string text;  // in the language asked for (the system's reason as the system gives it)
   JobText id = JobText::kFileFailure;
   std::string subject;  // what a localized detail names (see JobText)
 };

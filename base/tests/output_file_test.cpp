@@ -180,6 +180,32 @@ TEST(DisplayText, NamesStayValidAndHarmless) {
   }
 }
 
+#ifdef _WIN32
+// Text crosses between our UTF-8 and Windows' UTF-16 whole, characters
+// beyond 16 bits as surrogate pairs; what neither side can hold becomes U+FFFD.
+TEST(DisplayText, Utf8AndWindowsTextBothWays) {
+  const struct {
+    const char* name;
+    std::string utf8;
+    std::wstring wide;
+  } whole[] = {
+      {"empty", "", L""},
+      {"ASCII with a NUL", std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+      {"two and three bytes", "\xC3\xA9 指定", L"\u00E9 \u6307\u5B9A"},
+      {"four bytes", "\xF0\x9F\x98\x80", L"\xD83D\xDE00"},
+  };
+  for (const auto& c : whole) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WideFromUtf8(c.utf8), c.wide);
+    EXPECT_EQ(Utf8FromWide(c.wide), c.utf8);
+  }
+  EXPECT_EQ(WideFromUtf8("caf\xE9!"), L"caf\uFFFD!");
+  EXPECT_EQ(WideFromUtf8("\xE3\x82"), L"\uFFFD\uFFFD");
+  EXPECT_EQ(Utf8FromWide(std::wstring(L"a\xD800" L"b")), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Utf8FromWide(std::wstring(L"\xDC00")), "\xEF\xBF\xBD");
+}
+#endif
+
 #ifndef _WIN32
 
 TEST(OutputFile, NamesUpToTheSystemsLimit) {

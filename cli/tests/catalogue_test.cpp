@@ -8,7 +8,6 @@
 #include "cli/catalogue.h"
 #include "cli/console.h"
 #include "cli_run.h"
-#include "job/messages.h"
 
 namespace kelvo::cli {
 namespace {
@@ -34,11 +33,6 @@ TEST(Catalogue, EveryMessageInBothLanguagesWithTheSameBlanks) {
     EXPECT_NE(english, japanese);
     EXPECT_EQ(Placeholders(english), Placeholders(japanese)) << english << "\n" << japanese;
   }
-}
-
-TEST(Catalogue, JapaneseFailureMessagesAreTheDialogs) {
-  EXPECT_EQ(Text(Language::kJapanese, Msg::kCannotOpenFile), kMsgCannotOpenFile);
-  EXPECT_EQ(Text(Language::kJapanese, Msg::kPathGenerationFailed), kMsgPathGenerationFailed);
 }
 
 TEST(Catalogue, FillsBlanksInTheirLanguagesOrder) {

@@ -101,7 +101,7 @@ TEST(ConsoleOutput, RedirectedOutputIsUtf8) {
   // Before them the file and the system's own reason, in the system's language.
   const std::string detail = bytes.substr(0, bytes.size() - messages.size());
   EXPECT_TRUE(detail.starts_with("kelvo-convert: Z:\\no\\such.apt: ")) << detail;
-  EXPECT_TRUE(detail.ends_with(" (error 3)\r\n")) << detail;
+  EXPECT_TRUE(detail.ends_with(" (エラー 3)\r\n")) << detail;
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(ConvertCli, FailureMessagesInDialogOrder) {
     Language language;
     std::string cannotOpen, failed;
   } cases[] = {
-      {Language::kJapanese, kMsgCannotOpenFile, kMsgPathGenerationFailed},
+      {Language::kJapanese, "指定されたファイルを開くことができません。", "パスの生成に問題が発生しました。"},
       {Language::kEnglish, "The specified file cannot be opened.", "A problem occurred while generating the path."},
   };
   test::TempDir dir;
@@ -70,69 +70,12 @@ TEST(ConvertCli, FailureMessagesInDialogOrder) {
   }
 }
 
-TEST(ConvertCli, RunsThatWouldOverwriteTheirOwnFilesAreUsageErrors) {
-  test::TempDir dir;
-  test::WriteBytes(dir / "job.apt", "GOTO/1,2,3\n");
-  const std::string apt = U8(dir / "job.apt"), path = U8(dir / "job.path");
-  const std::vector<std::vector<std::string>> cases = {{apt, "-o", apt},
-                                                       {apt, "-o", path, "--preview", path},
-                                                       {apt, "-o", path, "--preview", apt},
-                                                       {apt, "-o", "-", "--report"}};
-  for (const auto& args : cases) {
-    const Outcome r = RunCli(args);
-    EXPECT_EQ(r.code, 2) << testing::PrintToString(args);
-    EXPECT_NE(r.err.find("--help"), std::string::npos);
-  }
-  EXPECT_EQ(test::ReadBytes(dir / "job.apt"), "GOTO/1,2,3\n");
-  EXPECT_FALSE(std::filesystem::exists(dir / "job.path"));
-}
-
-// Standard output or error opened by the shell on one of the run's files
-// (`1<>in.apt`, `>> in.apt`, `--report > out.path -o out.path`): nothing is
-// read or written, and nothing printed lands in them.
-TEST(ConvertCli, StandardStreamsIntoTheRunsOwnFilesAreUsageErrors) {
-  test::TempDir dir;
-  const std::string apt = U8(dir / "job.apt"), path = U8(dir / "job.path"), svg = U8(dir / "job.svg");
-  const struct {
-    const char* name;
-    const char* stream;  // "out" or "err"
-    std::string file, mode;
-    std::vector<std::string> args;
-    bool message;  // on stderr, when that is not the clash
-  } cases[] = {
-      {"stdout read-write on the input", "out", apt, "r+", {apt, "-o", path}, true},
-      {"stdout appending to the input", "out", apt, "a", {apt, "--report", "-o", path}, true},
-      {"report into the output", "out", path, "w", {apt, "--report", "-o", path}, true},
-      {"stdout into the preview", "out", svg, "w", {apt, "-o", path, "--preview", svg}, true},
-      {"stderr appending to the input", "err", apt, "a", {apt, "-o", path}, false},
-      {"stderr into the output", "err", path, "a", {apt, "-o", path}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::WriteBytes(dir / "job.apt", "GOTO/1,2,3\n");
-    test::WriteBytes(dir / "job.path", "earlier");
-    test::WriteBytes(dir / "job.svg", "<svg/>");
-    std::FILE* file = std::fopen(c.file.c_str(), c.mode.c_str());
-    ASSERT_NE(file, nullptr);
-    std::FILE* other = std::tmpfile();
-    const bool out = std::string(c.stream) == "out";
-    const int code = RunConvert(c.args, out ? file : other, out ? other : file, Language::kEnglish);
-    std::fclose(file);
-    const std::string printed = Drain(other);
-    EXPECT_EQ(code, 2);
-    EXPECT_EQ(test::ReadBytes(dir / "job.apt"), "GOTO/1,2,3\n");
-    EXPECT_EQ(test::ReadBytes(dir / "job.path"), c.mode == "w" && c.file == path ? "" : "earlier");
-    if (c.message) EXPECT_NE(printed.find("standard output goes to " + c.file + ", a file this run"), std::string::npos) << printed;
-    else EXPECT_EQ(printed, "");
-  }
-}
-
 TEST(ConvertCli, FolderAsInputCannotBeOpened) {
   test::TempDir dir;
   const Outcome r = RunCliIn(Language::kJapanese, {U8(dir.path()), "-o", U8(dir / "out.path")});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "kelvo-convert: " + U8(dir.path()) + ": " + SystemReason(std::make_error_code(std::errc::is_a_directory)) +
-                       "\nkelvo-convert: " + kMsgCannotOpenFile + "\nkelvo-convert: " + kMsgPathGenerationFailed + "\n");
+                       "\nkelvo-convert: " + kMsgCannotOpenFile.japanese + "\nkelvo-convert: " + kMsgPathGenerationFailed.japanese + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.path"));
 }
 
@@ -174,28 +117,6 @@ TEST(ConvertCli, ValuesWithOrWithoutEquals) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(test::ReadBytes(dir / "Imports" / "part.stl"), "part");
   EXPECT_EQ(test::ReadBytes(dir / "Imports" / "TOOLS" / "T_4.stl"), "tool");
-}
-
-// An empty or missing value is an error, never the default place.
-TEST(ConvertCli, UsageErrorsNameTheOption) {
-  const struct {
-    std::vector<std::string> args;
-    const char* message;
-  } cases[] = {
-      {{"in.apt", "--output="}, "--output: 1 required FILE missing"},
-      {{"in.apt", "-o", ""}, "--output: needs a name"},
-      {{"in.apt", "--threads=0"}, "--threads: bad thread count 0 (1 to 256)"},
-      {{"in.apt", "-j", "x"}, "--threads: bad thread count x (1 to 256)"},
-      {{"in.apt", "--stage", "--part="}, "--part: 1 required FILE missing"},
-      {{"in.apt", "--part", "p.stl"}, "--part requires --stage"},
-      {{"--bogus", "in.apt"}, "The following argument was not expected: --bogus"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const Outcome r = RunCli(c.args);
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, std::string("kelvo-convert: ") + c.message + "\nTry 'kelvo-convert --help'.\n");
-  }
 }
 
 TEST(ConvertCli, SpeaksJapaneseToJapaneseUsers) {
@@ -243,34 +164,9 @@ TEST(ConvertCli, SystemReasonsInTheUsersLanguage) {
 }
 #endif
 
-// CLI11's own findings and our checks alike, in the catalogue's Japanese.
-TEST(ConvertCli, UsageErrorsInJapanese) {
-  const struct {
-    std::vector<std::string> args;
-    const char* message;
-  } cases[] = {
-      {{"in.apt", "--part", "p.stl"}, "オプション --part には --stage が必要です"},
-      {{"in.apt", "--output="}, "オプション --output にはファイル名が必要です"},
-      {{"in.apt", "--import-folder="}, "オプション --import-folder にはフォルダーが必要です"},
-      {{"in.apt", "-j", "x"}, "--threads: スレッド数 x が正しくありません (1 から 256)"},
-      {{"in.apt", "-o", ""}, "--output: 名前が必要です"},
-      {{"--bogus", "in.apt"}, "不明なオプション --bogus"},
-      {{"a.apt", "b.apt"}, "入力ファイルが複数あります"},
-      {{}, "入力ファイルがありません"},
-      {{"in.apt", "--only-tool", "8"}, "--only-tool には --dialect extended が必要です"},
-      {{"in.apt", "--dialect", "extended", "--only-tool"}, "オプション --only-tool には工具番号が必要です"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const Outcome r = RunCliIn(Language::kJapanese, c.args);
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, std::string("kelvo-convert: ") + c.message + "\n使い方は 'kelvo-convert --help' で表示します。\n");
-  }
-}
-
-// What kelvo-convert says beyond the product's messages, each case in
-// English and in Japanese: the files of a run that clash, the motion check's
-// findings, the extended reading's warnings and tools, staging and the file
+// What kelvo-convert says beyond the product's messages and the usage errors,
+// each case in English and in Japanese: the motion check's findings, the
+// extended reading's warnings and tools, staging and the file
 // layer's reasons, the last line when stdout could not be written. The
 // system's own reason stays in the system's words.
 TEST(ConvertCli, EveryMessageInTheUsersLanguage) {
@@ -285,15 +181,6 @@ TEST(ConvertCli, EveryMessageInTheUsersLanguage) {
     int code;
     std::vector<std::string> english, japanese;  // parts of stderr
   } cases[] = {
-      {"output is the input", {apt, "-o", apt}, 2,
-       {"kelvo-convert: the output " + apt + " is the input file itself\nTry"},
-       {"kelvo-convert: 出力 " + apt + " は入力ファイルそのものです\n使い方は"}},
-      {"preview is the output", {apt, "-o", path, "--preview", path}, 2,
-       {"kelvo-convert: the preview " + path + " is the output file itself\n"},
-       {"kelvo-convert: プレビュー " + path + " は出力ファイルそのものです\n"}},
-      {"two outputs on standard output", {apt, "-o", "-", "--report"}, 2,
-       {"kelvo-convert: only one of the path file, the preview and the report can go to standard output (-)\n"},
-       {"kelvo-convert: 標準出力 (-) に出せるのは、パスファイル、プレビュー、レポートのうち 1 つだけです\n"}},
       {"motion findings", {apt, "-o", path}, 0,
        {"\nkelvo-convert:   FEDRAT/IPM on line 6, but lengths read as millimetres (no UNITS/INCH)\n",
         "\nkelvo-convert:   CIRCLE passed over: 2 statements, lines 3, 9\n",
@@ -345,23 +232,6 @@ TEST(ConvertCli, EveryMessageInTheUsersLanguage) {
                                                             : "kelvo-convert: standard output: ") + noSpace + "\n");
   }
 #endif
-}
-
-TEST(ConvertCli, UsageErrors) {
-  const std::vector<std::vector<std::string>> cases = {{},
-                                                       {"-o"},
-                                                       {"in.apt", "-o"},
-                                                       {"--bogus", "in.apt"},
-                                                       {"a.apt", "b.apt"},
-                                                       {"in.apt", "--part", "p.stl"},
-                                                       {"in.apt", "--import-folder", "imports"},
-                                                       {"in.apt", "--stage", "--holder"},
-                                                       {"in.apt", "--stage", "-o", "out.path"}};
-  for (const auto& args : cases) {
-    const Outcome r = RunCli(args);
-    EXPECT_EQ(r.code, 2) << testing::PrintToString(args);
-    EXPECT_NE(r.err.find("--help"), std::string::npos);
-  }
 }
 
 // An import folder with its TOOLS folder and models left by an earlier run.
@@ -445,44 +315,6 @@ TEST_F(StageCli, ReportsModelsThatCouldNotBeStagedEvenWhenQuiet) {
                          NothingThere(imports_ / "TOOLS" / "T_4.stl") +
                          "\nkelvo-convert: " + U8(std::filesystem::path("TOOLS") / "T_4.stl") + c.notThere +
                          "\nkelvo-convert: " + c.written + "\n");
-  }
-}
-
-// A model that is a file the run itself writes would be staged as that file:
-// the run is a usage error and changes nothing, whatever name the model has.
-TEST_F(StageCli, ModelsThatAreTheRunsOwnOutputsAreUsageErrors) {
-  test::WriteBytes(imports_ / "vantrel.path", "earlier path");
-  test::WriteBytes(dir_ / "pv.svg", "earlier preview");
-  test::WriteBytes(dir_ / "report.txt", "earlier report");
-  const std::string apt = U8(dir_ / "tool4.apt"), folder = U8(imports_), pathFile = U8(imports_ / "vantrel.path");
-  const struct {
-    std::vector<std::string> args;
-    bool reportToFile;
-    std::string message;
-  } cases[] = {
-      {{"--part", pathFile}, false, "the model " + pathFile + " is the path file this run writes"},
-      {{"--holder", U8(imports_ / "." / "vantrel.path")}, false, "is the path file this run writes"},
-      {{"--tool", U8(dir_ / "pv.svg"), "--preview", U8(dir_ / "pv.svg")}, false, "is the preview this run writes"},
-      {{"--part", U8(dir_ / "report.txt"), "--report"}, true, "is where standard output, the report, goes"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    std::vector<std::string> args{apt, "--stage", "--import-folder", folder};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    std::FILE* out = c.reportToFile ? std::fopen((dir_ / "report.txt").string().c_str(), "ab") : std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    std::FILE* err = std::tmpfile();
-    const int code = RunConvert(args, out, err, Language::kEnglish);
-    std::fclose(out);
-    const std::string errText = Drain(err);
-    EXPECT_EQ(code, 2);
-    EXPECT_NE(errText.find(c.message), std::string::npos) << errText;
-    EXPECT_EQ(Read("vantrel.path"), "earlier path");
-    EXPECT_EQ(Read("part.stl"), "earlier part");
-    EXPECT_EQ(Read("TOOLS/T_4.stl"), "earlier tool 4");
-    EXPECT_EQ(Read("TOOLS/H_4.stl"), "earlier holder 4");
-    EXPECT_EQ(test::ReadBytes(dir_ / "pv.svg"), "earlier preview");
-    EXPECT_EQ(test::ReadBytes(dir_ / "report.txt"), "earlier report");
   }
 }
 

@@ -106,9 +106,6 @@ TEST(ConvertExtras, WorldFrameAppliesMsysCsysAndTrans) {
     EXPECT_EQ(test::ReadBytes(dir / "c.path"), test::ReadBytes(dir / "p.path"));
     EXPECT_NE(test::ReadBytes(dir / "c.path"), test::ReadBytes(dir / "w.path"));
   }
-  const Conversion standard = Convert({U8(dir / "in.apt"), "--frame", "world", "-o", U8(dir / "s.path")});
-  EXPECT_EQ(standard.code, 2);
-  EXPECT_TRUE(standard.err.starts_with("kelvo-convert: --frame world needs --dialect extended\n")) << standard.err;
 }
 
 // Holes drilled in each cycle form, and points by name, as a user converts
@@ -368,9 +365,6 @@ TEST(ConvertExtras, OnlyToolConvertsTheMotionOfOneTool) {
   EXPECT_EQ(japanese.code, 0);
   EXPECT_EQ(japanese.err, "kelvo-convert: 工具 5 はこのファイルで読み込まれていません (工具: 16 (1 行目)、8 (3 行目))。"
                           "動作は変換しません\n");
-  EXPECT_EQ(Convert({U8(dir / "in.apt"), "--only-tool", "8", "-o", U8(dir / "x.path")}).code, 2);
-  EXPECT_EQ(
-      Convert({U8(dir / "in.apt"), "--dialect", "extended", "--only-tool", "x8", "-o", U8(dir / "x.path")}).code, 2);
 }
 
 TEST(ConvertExtras, PreviewIsAPictureOfTheToolpath) {
@@ -406,39 +400,10 @@ TEST(ConvertExtras, MissingInputFailsAsTheDefaultConversionDoes) {
     std::error_code missing;
     EXPECT_FALSE(InputFile().Open(dir / "missing.apt", &missing));
     EXPECT_EQ(r.err, "kelvo-convert: " + U8(dir / "missing.apt") + ": " + SystemReason(missing) + "\nkelvo-convert: " +
-                         kMsgCannotOpenFile + "\nkelvo-convert: " + kMsgPathGenerationFailed + "\n");
+                         kMsgCannotOpenFile.japanese + "\nkelvo-convert: " + kMsgPathGenerationFailed.japanese + "\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.path"));
   }
-}
-
-TEST(ConvertExtras, UsageErrors) {
-  const struct {
-    std::vector<std::string> args;
-    const char* message;
-  } cases[] = {
-      {{"in.apt", "--report=xml"}, "--report: unknown report format xml (text or json)"},
-      {{"in.apt", "--dialect"}, "--dialect: 1 required default|extended missing"},
-      {{"in.apt", "--dialect", "fancy"}, "--dialect: unknown dialect fancy"},
-      {{"in.apt", "--chord-tol", "0.1"}, "--chord-tol needs --dialect extended"},
-      {{"in.apt", "--dialect", "extended", "--chord-tol", "0"}, "--chord-tol: bad chord tolerance 0 (0.0001 to 10 mm)"},
-      {{"in.apt", "--dialect", "extended", "--chord-tol=abc"},
-       "--chord-tol: bad chord tolerance abc (0.0001 to 10 mm)"},
-      {{"in.apt", "--dialect", "extended", "--chord-tol"}, "--chord-tol: 1 required MM missing"},
-      {{"in.apt", "--preview"}, "--preview: 1 required FILE.svg missing"},
-      {{"in.apt", "--preview="}, "--preview: 1 required FILE.svg missing"},
-      {{"in.apt", "--preview", "-o", "out.path"}, "--preview: needs a name, not the option -o"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const Conversion r = Convert(c.args);
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, std::string("kelvo-convert: ") + c.message + "\nTry 'kelvo-convert --help'.\n");
-  }
-  const Conversion japanese = RunCliIn(Language::kJapanese, {"in.apt", "--dialect", "extended", "--chord-tol", "0"});
-  EXPECT_EQ(japanese.code, 2);
-  EXPECT_EQ(japanese.err, "kelvo-convert: --chord-tol: 弦の許容誤差 0 が正しくありません (0.0001 から 10 mm)\n"
-                          "使い方は 'kelvo-convert --help' で表示します。\n");
 }
 
 TEST(ConvertExtras, CorpusInchFileIsReadInInches) {

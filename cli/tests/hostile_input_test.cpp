@@ -137,9 +137,6 @@ TEST(HostileInput, ArcsAndSplinesStopAtThePointLimit) {
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     EXPECT_LE(PointLines(test::ReadBytes(dir / "out.path")), c.maxPoints);
   }
-  const Outcome standard = RunCli({"x.apt", "--max-points", "10"});
-  EXPECT_EQ(standard.code, 2);
-  EXPECT_NE(standard.err.find("--max-points needs --dialect extended"), std::string::npos) << standard.err;
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(ConversionJob, MissingAptFileGivesBothMessagesAndKeepsPathFile) {
   EXPECT_EQ(r.error, std::errc::no_such_file_or_directory);
   EXPECT_EQ(r.errorPath, dir / "missing.apt");
   EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(dir / "missing.apt") + ": " + SystemReason(r.error),
-                                    kMsgCannotOpenFile, kMsgPathGenerationFailed));
+                                    kMsgCannotOpenFile.english, kMsgPathGenerationFailed.english));
   EXPECT_EQ(test::ReadBytes(out), kEarlier);
 }
 
@@ -85,8 +85,8 @@ TEST_F(ConversionJob, FolderAsInputCannotBeOpened) {
   const JobResult r = Run(dir.path(), out);
   EXPECT_EQ(r.status, JobStatus::kCannotOpenInput);
   EXPECT_EQ(r.error, std::errc::is_a_directory);
-  EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(dir.path()) + ": " + SystemReason(r.error), kMsgCannotOpenFile,
-                                    kMsgPathGenerationFailed));
+  EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(dir.path()) + ": " + SystemReason(r.error), kMsgCannotOpenFile.english,
+                                    kMsgPathGenerationFailed.english));
   EXPECT_EQ(test::ReadBytes(out), kEarlier);
 }
 
@@ -96,7 +96,7 @@ TEST_F(ConversionJob, MissingImportFolderNamesThePathAndCreatesNothing) {
   EXPECT_EQ(r.status, JobStatus::kCannotWriteOutput);
   EXPECT_EQ(r.errorPath, dir / "Imports" / "vantrel.path");
   EXPECT_THAT(Shown(r), ElementsAre(StartsWith("detail: " + U8(dir / "Imports" / "vantrel.path") + ": "),
-                                    kMsgPathGenerationFailed));
+                                    kMsgPathGenerationFailed.english));
   EXPECT_FALSE(std::filesystem::exists(dir / "Imports"));
 }
 
@@ -522,7 +522,7 @@ TEST_F(ConversionJob, WriteFailureKeepsEarlierFileAndLeavesNoTemporary) {
   EXPECT_EQ(test::ReadBytes(out), kEarlier);
   EXPECT_THAT(test::FileNames(dir.path()), ElementsAre("job.apt", "vantrel.path"));
   EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(out) + ": " + SystemReason(std::make_error_code(std::errc::file_too_large)),
-                                    kMsgPathGenerationFailed));
+                                    kMsgPathGenerationFailed.english));
 }
 
 #ifdef __linux__
@@ -539,7 +539,7 @@ TEST_F(ConversionJob, ReadFailureIsAStatusWithTheSystemsReason) {
     EXPECT_EQ(r.status, JobStatus::kReadFailed);
     EXPECT_EQ(r.error, std::errc::io_error);
     EXPECT_THAT(Shown(r), ElementsAre("detail: /proc/self/mem: read failed: " + SystemReason(r.error),
-                                      kMsgPathGenerationFailed));
+                                      kMsgPathGenerationFailed.english));
     EXPECT_EQ(test::ReadBytes(out), kEarlier);
   }
 }
@@ -576,7 +576,7 @@ TEST_F(ConversionJob, PathFileHeldOpenWithoutSharingIsLeftUntouched) {
     ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
     const JobResult r = Run(apt, out);
     EXPECT_EQ(r.status, JobStatus::kCannotWriteOutput);
-    EXPECT_THAT(Shown(r), ElementsAre(StartsWith("detail: " + U8(out) + ": "), kMsgPathGenerationFailed));
+    EXPECT_THAT(Shown(r), ElementsAre(StartsWith("detail: " + U8(out) + ": "), kMsgPathGenerationFailed.english));
   }
   EXPECT_EQ(test::ReadBytes(out), kEarlier);
   EXPECT_THAT(test::FileNames(dir.path()), ElementsAre("job.apt", "vantrel.path"));
@@ -588,8 +588,8 @@ TEST_F(ConversionJob, AptFileHeldOpenCannotBeOpened) {
   ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
   const JobResult r = Run(apt, out);
   EXPECT_EQ(r.status, JobStatus::kCannotOpenInput);
-  EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(apt) + ": " + SystemReason(r.error), kMsgCannotOpenFile,
-                                    kMsgPathGenerationFailed));
+  EXPECT_THAT(Shown(r), ElementsAre("detail: " + U8(apt) + ": " + SystemReason(r.error), kMsgCannotOpenFile.english,
+                                    kMsgPathGenerationFailed.english));
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 #endif

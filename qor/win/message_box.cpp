@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/display_text.h"
 #include "qor/filesystem/path.h"
 #include "qor/win/application.h"
 
@@ -33,15 +34,6 @@ std::wstring Caption() {
 
 }  // namespace
 
-std::wstring WideFromUtf8(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
-
 void ShowMessageBox(std::wstring_view text) {
   const std::wstring body(text);
   ::MessageBoxW(OwnerWindow(), body.c_str(), Caption().c_str(), MB_OK);
@@ -52,6 +44,6 @@ int AskMessageBox(std::wstring_view text, unsigned buttons) {
   return ::MessageBoxW(OwnerWindow(), body.c_str(), Caption().c_str(), buttons | MB_ICONWARNING);
 }
 
-void ShowMessageBox(std::string_view utf8Text) { ShowMessageBox(std::wstring_view(WideFromUtf8(utf8Text))); }
+void ShowMessageBox(std::string_view utf8Text) { ShowMessageBox(std::wstring_view(kelvo::WideFromUtf8(utf8Text))); }
 
 }  // namespace win

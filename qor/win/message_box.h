@@ -18,7 +18,4 @@ void ShowMessageBox(std::string_view utf8Text);
 // (IDYES, IDNO, IDCANCEL; IDCANCEL also for Escape).
 int AskMessageBox(std::wstring_view text, unsigned buttons);
 
-// UTF-8 text (the conversion core's) as the wide text windows show.
-std::wstring WideFromUtf8(std::string_view text);
-
 }  // namespace win

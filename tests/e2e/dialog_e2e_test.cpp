@@ -4,6 +4,7 @@
 // run look: the import folder and the profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/e2e/kelvo_fixture.h"
@@ -111,7 +112,7 @@ TEST_F(KelvoDialog, EmptyAptFieldIsRefusedUntilFilled) {
 
   const MessageBoxView box = NextMessage(kelvo);
   EXPECT_EQ(box.caption, L"Kelvo");
-  EXPECT_EQ(box.text, Wide(kMsgAptFileNotGiven));
+  EXPECT_EQ(box.text, WideFromUtf8(kMsgAptFileNotGiven));
   EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
   EXPECT_FALSE(box.hasIcon);
   ClickOk(box);
@@ -136,15 +137,23 @@ TEST_F(KelvoDialog, UnreadableAptFileGivesTwoMessagesAndKeepsTheDialog) {
     person::Retype(::GetDlgItem(dialog, kAptField), apt.wstring());
     person::Click(::GetDlgItem(dialog, IDOK));
 
-    // The product's text, then the file in full and the system's reason.
+    // The product's text, then the file in full and the system's reason, in
+    // Japanese: its words, then its code ("ファイルが見つかりません。 (エラー 2)").
     const MessageBoxView first = NextMessage(kelvo);
-    EXPECT_EQ(FirstLine(first.text), Wide(kMsgCannotOpenFile));
-    EXPECT_TRUE(AfterFirstLine(first.text).starts_with(apt.wstring() + L": ")) << first.text;
-    EXPECT_GT(AfterFirstLine(first.text).size(), apt.wstring().size() + 2) << "no reason given";
+    EXPECT_EQ(FirstLine(first.text), WideFromUtf8(kMsgCannotOpenFile));
+    const std::wstring detail = AfterFirstLine(first.text), named = apt.wstring() + L": ";
+    ASSERT_TRUE(detail.starts_with(named)) << first.text;
+    const std::wstring reason = detail.substr(named.size());
+    const std::wstring words = reason.substr(0, reason.find(L" (エラー "));
+    EXPECT_NE(words, reason) << "no code: " << reason;
+    EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](wchar_t c) { return c >= 0x3040 && c <= 0x9FFF; }))
+        << "no words in Japanese: " << reason;
+    EXPECT_EQ(reason.find_first_of(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::wstring::npos)
+        << "English in the reason: " << reason;
     EXPECT_EQ(first.caption, L"Kelvo");
     ClickOk(first);
     const MessageBoxView second = NextMessage(kelvo);
-    EXPECT_EQ(second.text, Wide(kMsgPathGenerationFailed));
+    EXPECT_EQ(second.text, WideFromUtf8(kMsgPathGenerationFailed));
     EXPECT_EQ(second.caption, L"Kelvo");
     person::Press(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(second.hWnd); }));
@@ -168,7 +177,7 @@ TEST_F(KelvoDialog, MissingImportFolderGivesOnlyTheFailureMessage) {
   person::Click(::GetDlgItem(dialog, IDOK));
 
   const MessageBoxView box = NextMessage(kelvo);
-  EXPECT_EQ(FirstLine(box.text), Wide(kMsgPathGenerationFailed));
+  EXPECT_EQ(FirstLine(box.text), WideFromUtf8(kMsgPathGenerationFailed));
   EXPECT_TRUE(AfterFirstLine(box.text).starts_with(m_host.PathFile().wstring() + L": ")) << box.text;
   ClickOk(box);
   // The field takes typing only once no further box holds the dialog.

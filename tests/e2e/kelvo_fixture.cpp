@@ -6,13 +6,6 @@
 
 namespace kelvo::e2e {
 
-std::wstring Wide(std::string_view utf8) {
-  const int size = static_cast<int>(utf8.size());
-  std::wstring wide(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
-  return wide;
-}
-
 std::wstring FirstLine(const std::wstring& text) { return text.substr(0, text.find(L'\n')); }
 
 std::wstring AfterFirstLine(const std::wstring& text) {
@@ -64,10 +57,10 @@ std::string After(const std::string& text, const std::string& label, const std::
 }  // namespace
 
 Figures ReportFigures(const std::string& report) {
-  return {Wide(After(report, "Points    ", " ")), Wide(After(After(report, "Points    "), "(", " ")),
-          Wide(After(After(report, "Points    "), "feed, ", " ")), Wide(After(report, "Time      ", " s")),
-          Wide(After(report, "Extents   X ", " mm")), Wide(After(report, "          Y ", " mm")),
-          Wide(After(report, "          Z ", " mm"))};
+  return {WideFromUtf8(After(report, "Points    ", " ")), WideFromUtf8(After(After(report, "Points    "), "(", " ")),
+          WideFromUtf8(After(After(report, "Points    "), "feed, ", " ")), WideFromUtf8(After(report, "Time      ", " s")),
+          WideFromUtf8(After(report, "Extents   X ", " mm")), WideFromUtf8(After(report, "          Y ", " mm")),
+          WideFromUtf8(After(report, "          Z ", " mm"))};
 }
 
 PreviewWindowView KelvoTest::ReadPreview(HWND preview) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/display_text.h"
 #include "staging/import_folder.h"
 #include "tests/e2e/kelvo_driver.h"
 #include "test_files.h"
@@ -31,8 +32,6 @@ inline constexpr int kProgress = 1011;
 inline constexpr int kAboutVersion = 1100;
 inline constexpr int kAboutBuilt = 1101;
 inline constexpr int kAboutFolder = 1103;
-
-std::wstring Wide(std::string_view utf8);
 
 // A message box text's first line, and what follows it.
 std::wstring FirstLine(const std::wstring& text);
