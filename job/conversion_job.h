@@ -88,7 +88,7 @@ struct ConversionSummary {
 struct MotionWarning {
   std::size_t line = 0;    // the first such statement's line
   std::string word;        // its statement word ("CIRCLE")
-  std::string how;         // what became of it ("not used: no GOTO after it"), in English (Localized)
+  extended::How how;       // what became of it (not used: no GOTO after it)
   std::size_t statements = 1;  // how many statements like it
 };
 

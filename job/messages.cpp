@@ -2,6 +2,7 @@
 
 #include "base/display_text.h"
 #include "base/file_io.h"
+#include "extended/outcome_text.h"
 #include "job/localized.h"
 
 namespace kelvo {
@@ -64,58 +65,32 @@ std::vector<JobMessage> MessagesFor(const JobResult& r, Language language) {
 }
 
 std::string WarningText(const MotionWarning& w, Language language) {
-  const std::string line = std::to_string(w.line), how = Localized(language, w.how);
-  const std::string count = std::to_string(w.statements);
-  if (language == Language::kJapanese) {
-    return line + " 行目: " + w.word + " " + how + (w.statements > 1 ? " (" + count + " 文)" : "");
+  const std::string line = std::to_string(w.line), how = extended::Worded(w.how, language);
+  if (w.statements > 1) {
+    return extended::Worded(extended::Sentence::kWarningMany, language, {line, w.word, how, std::to_string(w.statements)});
   }
-  return "line " + line + ": " + w.word + " " + how + (w.statements > 1 ? " (" + count + " statements)" : "");
-}
-
-std::string FindingText(const extended::MotionFinding& f, Language language) {
-  if (language == Language::kEnglish) return extended::FindingText(f);
-  const extended::PassedOverEntry& e = f.statements;
-  std::string lines;
-  for (std::size_t i = 0; i < e.lines.size(); ++i) lines += (i == 0 ? "" : "、") + std::to_string(e.lines[i]);
-  lines += " 行目";
-  if (e.count > e.lines.size()) lines += "ほか";
-  switch (f.kind) {
-    case extended::MotionFinding::Kind::kInchFeed:
-      return std::to_string(f.line) + " 行目の FEDRAT/IPM はインチですが、長さはミリメートルとして読まれます (UNITS/INCH がありません)";
-    case extended::MotionFinding::Kind::kLineEnds:
-      return "CR だけの改行で行が分かれず、複数の行が 1 行として読まれます: " + lines;
-    case extended::MotionFinding::Kind::kStatements:
-      break;
-  }
-  return e.word + " " + Localized(language, e.how) + ": " + std::to_string(e.count) + " 文、" + lines;
+  return extended::Worded(extended::Sentence::kWarningOne, language, {line, w.word, how});
 }
 
 std::string ToolsText(const extended::ToolsNotice& notice, Language language) {
-  const bool japanese = language == Language::kJapanese;
+  using extended::Sentence;
+  using extended::Worded;
   std::string list;
   for (const extended::ToolLoad& t : notice.tools) {
-    const std::string number = std::to_string(t.number), line = std::to_string(t.line);
-    if (!list.empty()) list += japanese ? "、" : ", ";
-    list += japanese ? number + " (" + line + " 行目)" : number + " from line " + line;
+    if (!list.empty()) list += Worded(Sentence::kListSeparator, language);
+    list += Worded(Sentence::kToolFromLine, language, {std::to_string(t.number), std::to_string(t.line)});
   }
   const std::string tool = std::to_string(notice.tool);
   switch (notice.kind) {
     case extended::ToolsNotice::Kind::kNone:
       break;
     case extended::ToolsNotice::Kind::kAllUnderOne:
-      return japanese ? "複数の工具: " + list + "。すべての動作を工具 " + tool + " として変換します (パスファイルが示す工具は 1 つです)"
-                      : "several tools: " + list + "; all their motion is converted under tool " + tool +
-                            " (the path file names one tool)";
+      return Worded(Sentence::kToolsAllUnderOne, language, {list, tool});
     case extended::ToolsNotice::Kind::kOnlyOne:
-      return japanese ? "複数の工具: " + list + "。工具 " + tool + " の動作だけを変換します"
-                      : "several tools: " + list + "; only the motion of tool " + tool + " is converted";
+      return Worded(Sentence::kToolsOnlyOne, language, {list, tool});
     case extended::ToolsNotice::Kind::kNotLoaded:
-      if (japanese) {
-        return "工具 " + tool + " はこのファイルで読み込まれていません" + (list.empty() ? "" : " (工具: " + list + ")") +
-               "。動作は変換しません";
-      }
-      return "tool " + tool + " is not loaded in this file" + (list.empty() ? "" : " (tools: " + list + ")") +
-             ": no motion converted";
+      if (list.empty()) return Worded(Sentence::kToolNotLoaded, language, {tool});
+      return Worded(Sentence::kToolNotLoadedAmong, language, {tool, list});
   }
   return {};
 }

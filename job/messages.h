@@ -58,7 +58,7 @@ std::string WarningText(const MotionWarning& warning, Language language = Langua
 
 // A finding of the motion check, one line: "CIRCLE passed over: 2
 // statements, lines 5, 9", "CIRCLE 読み飛ばし: 2 文、5、9 行目".
-std::string FindingText(const extended::MotionFinding& finding, Language language);
+using extended::FindingText;
 
 // What the user must know about the tools of a file read the extended way
 // (several tools, or the one asked for never loaded); empty when nothing.

@@ -11,6 +11,7 @@
 #include "base/file_io.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
+#include "extended/outcome_text.h"
 #include "test_files.h"
 
 namespace kelvo {
@@ -67,9 +68,9 @@ TEST(Localized, EveryWordingOfTheReadersHasJapanese) {
   for (const auto& entry : std::filesystem::directory_iterator(test::CorpusDir(), error)) {
     if (entry.path().filename() != "README.md") files.push_back(entry.path());
   }
-  std::set<std::string> hows;
+  std::set<std::string> hows;  // in Japanese
   const auto collect = [&hows](const extended::PassedOverLog& log) {
-    for (const extended::PassedOverEntry& e : log.entries()) hows.insert(e.how);
+    for (const extended::PassedOverEntry& e : log.entries()) hows.insert(extended::Worded(e.how, Language::kJapanese));
   };
   std::vector<std::string> all(std::begin(texts), std::end(texts));
   for (const auto& f : files) all.push_back(test::ReadBytes(f));
@@ -79,10 +80,7 @@ TEST(Localized, EveryWordingOfTheReadersHasJapanese) {
   }
   EXPECT_GE(hows.size(), 12u) << "the fixture no longer shows the readers' wordings";
   const std::regex englishWord("[a-z]{3,}");
-  for (const std::string& how : hows) {
-    const std::string japanese = Localized(Language::kJapanese, how);
-    EXPECT_FALSE(std::regex_search(japanese, englishWord)) << how << " -> " << japanese;
-  }
+  for (const std::string& japanese : hows) EXPECT_FALSE(std::regex_search(japanese, englishWord)) << japanese;
 }
 
 }  // namespace
