@@ -154,11 +154,6 @@ constexpr Wording<Sentence> kSentenceTexts[] = {
 };
 static_assert(Complete(kSentenceTexts, kSentences, false), "every Sentence worded in both languages, in order");
 
-template <typename E>
-std::string_view PatternOf(const Wording<E>& w, Language language) {
-  return language == Language::kJapanese ? w.japanese : w.english;
-}
-
 std::size_t CountOf(std::string_view pattern) {
   std::size_t n = 0;
   for (unsigned args = Placeholders(pattern) >> 1; args != 0; args >>= 1) ++n;
@@ -166,29 +161,6 @@ std::size_t CountOf(std::string_view pattern) {
 }
 
 }  // namespace
-
-std::string Fill(std::string_view pattern, const std::string* args, std::size_t count, std::string_view inner) {
-  std::string text;
-  text.reserve(pattern.size() + inner.size());
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 1] >= '0' && pattern[i + 1] <= '9' &&
-        pattern[i + 2] == '}') {
-      const auto n = static_cast<std::size_t>(pattern[i + 1] - '0');
-      if (n == 0) {
-        text += inner;
-        i += 2;
-        continue;
-      }
-      if (n <= count) {
-        text += args[n - 1];
-        i += 2;
-        continue;
-      }
-    }
-    text += pattern[i];
-  }
-  return text;
-}
 
 std::string Worded(const Reason& reason, Language language) {
   return Fill(PatternOf(kWhyTexts[static_cast<std::size_t>(reason.why)], language), reason.args.data(),

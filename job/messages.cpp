@@ -2,11 +2,21 @@
 
 #include "base/display_text.h"
 #include "base/file_io.h"
+#include "base/wording.h"
 #include "extended/outcome_text.h"
 #include "job/localized.h"
 
 namespace kelvo {
 namespace {
+
+// In the order of JobDetail.
+constexpr Wording<JobDetail> kDetails[] = {
+    {JobDetail::kReadFailed, "{1}: read failed: {2}", "{1}: 読み込みに失敗しました: {2}"},
+    {JobDetail::kOutOfMemory, "out of memory", "メモリが不足しています"},
+    {JobDetail::kStopped, "stopped: {1} left as it was", "中止しました: {1} は元のままです"},
+    {JobDetail::kPreviewNotWritten, "cannot write the preview: {1}", "プレビューを書き込めません: {1}"},
+};
+static_assert(Complete(kDetails, kJobDetails, false), "every JobDetail worded in both languages, in order");
 
 JobMessage Detail(JobText id, std::string text, std::string subject = {}) {
   return {true, std::move(text), id, std::move(subject)};
@@ -15,53 +25,46 @@ JobMessage Message(JobText id, const char* text) { return {false, text, id, {}};
 
 // "PATH: reason" for a failure: the file layer's words when it gave them,
 // else the path and the system's reason.
-std::string FileFailure(const JobResult& r) {
-  if (!r.errorText.empty()) return r.errorText;
+std::string FileFailure(const JobResult& r, Language language) {
+  if (!r.errorText.empty()) return Localized(language, r.errorText);
   return DisplayPath(r.errorPath) + (r.error ? ": " + SystemReason(r.error) : std::string());
 }
 
-// The messages, their details in the file layer's English words.
-std::vector<JobMessage> EnglishMessages(const JobResult& r) {
+}  // namespace
+
+std::string Worded(JobDetail detail, Language language, std::initializer_list<std::string> args) {
+  return Fill(PatternOf(kDetails[static_cast<std::size_t>(detail)], language), args.begin(), args.size());
+}
+
+std::vector<JobMessage> MessagesFor(const JobResult& r, Language language) {
   const JobMessage cannotOpen = Message(JobText::kCannotOpenFile, kMsgCannotOpenFile);
   const JobMessage failed = Message(JobText::kPathGenerationFailed, kMsgPathGenerationFailed);
   switch (r.status) {
     case JobStatus::kConverted:
       return {};
     case JobStatus::kPreviewNotWritten: {
-      const std::string why = FileFailure(r);
-      return {Detail(JobText::kPreviewNotWritten, "cannot write the preview: " + why, why)};
+      const std::string why = FileFailure(r, language);
+      return {Detail(JobText::kPreviewNotWritten, Worded(JobDetail::kPreviewNotWritten, language, {why}), why)};
     }
     case JobStatus::kCannotOpenInput:
-      return {Detail(JobText::kFileFailure, FileFailure(r)), cannotOpen, failed};
+      return {Detail(JobText::kFileFailure, FileFailure(r, language)), cannotOpen, failed};
     case JobStatus::kReadFailed:
-      return {Detail(JobText::kFileFailure, DisplayPath(r.errorPath) + ": read failed: " + SystemReason(r.error)),
+      return {Detail(JobText::kFileFailure,
+                     Worded(JobDetail::kReadFailed, language, {DisplayPath(r.errorPath), SystemReason(r.error)})),
               failed};
     case JobStatus::kCannotWriteOutput:
-      if (r.error || !r.errorText.empty()) return {Detail(JobText::kFileFailure, FileFailure(r)), failed};
+      if (r.error || !r.errorText.empty()) return {Detail(JobText::kFileFailure, FileFailure(r, language)), failed};
       return {failed};
     case JobStatus::kOutOfMemory:
-      return {Detail(JobText::kOutOfMemory, "out of memory"), failed};
+      return {Detail(JobText::kOutOfMemory, Worded(JobDetail::kOutOfMemory, language)), failed};
     case JobStatus::kMotionFindings:
     case JobStatus::kNoMotion:
       return {};
     case JobStatus::kStopped:
-      return {Detail(JobText::kStopped, "stopped: " + DisplayPath(r.errorPath) + " left as it was",
+      return {Detail(JobText::kStopped, Worded(JobDetail::kStopped, language, {DisplayPath(r.errorPath)}),
                      DisplayPath(r.errorPath))};
   }
   return {failed};
-}
-
-}  // namespace
-
-std::vector<JobMessage> MessagesFor(const JobResult& r, Language language) {
-  std::vector<JobMessage> messages = EnglishMessages(r);
-  for (JobMessage& m : messages) {
-    if (m.detail) {
-      m.text = Localized(language, m.text);
-      if (m.id == JobText::kPreviewNotWritten) m.subject = Localized(language, m.subject);
-    }
-  }
-  return messages;
 }
 
 std::string WarningText(const MotionWarning& w, Language language) {

@@ -5,6 +5,7 @@
 // prints the details and the messages on stderr, in the user's language.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,16 @@ enum class JobText {
   kStopped,               // detail; `subject` the path file left as it was
   kPreviewNotWritten,     // detail; `subject` "PATH: reason"
 };
+
+// The details the job words itself, worded from one table in each language.
+enum class JobDetail {
+  kReadFailed,         // the file, the system's reason
+  kOutOfMemory,
+  kStopped,            // the path file left as it was
+  kPreviewNotWritten,  // "PATH: reason"
+};
+inline constexpr std::size_t kJobDetails = static_cast<std::size_t>(JobDetail::kPreviewNotWritten) + 1;
+std::string Worded(JobDetail detail, Language language, std::initializer_list<std::string> args = {});
 
 struct JobMessage {
   // A detail names the file and the system's reason in plain words, for
