@@ -297,7 +297,8 @@ void CPreviewDlg::ShowSummary(const kelvo::JobResult& result) {
   line(Text(IDS_PREVIEW_PASSED_OVER));
   if (r.passedOver.empty()) line(Text(IDS_PREVIEW_NOTHING));
   for (const kelvo::extended::PassedOverEntry& e : r.passedOver) {
-    line(Filled(IDS_PREVIEW_LINES, {win::WideFromUtf8(e.word), win::WideFromUtf8(kelvo::extended::Worded(e.how, language)),
+    line(Filled(IDS_PREVIEW_LINES, {win::WideFromUtf8(kelvo::extended::WordOf(e, language)),
+                                    win::WideFromUtf8(kelvo::extended::Worded(e.how, language)),
                                     Number(e.count), Number(e.lines.empty() ? 0 : e.lines.front())}));
   }
   if (result.drawing) line(Filled(IDS_PREVIEW_LEGEND, {Number(result.drawing->tickEvery)}));

@@ -62,7 +62,7 @@ std::string FindingText(const MotionFinding& f, Language language) {
       break;
   }
   return Worded(e.count == 1 ? Sentence::kFindingOne : Sentence::kFindingMany, language,
-                {e.word, Worded(e.how, language), std::to_string(e.count), LinesText(e, language)});
+                {WordOf(e, language), Worded(e.how, language), std::to_string(e.count), LinesText(e, language)});
 }
 
 }  // namespace kelvo::extended

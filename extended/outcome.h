@@ -145,6 +145,10 @@ enum class Sentence : std::uint8_t {
   kToolsOnlyOne,      // the tools, the tool converted
   kToolNotLoaded,     // the tool asked for
   kToolNotLoadedAmong,  // the tool asked for, the tools
+  // What the log names in place of a statement word: text that is none, and
+  // the kinds past those it lists.
+  kTextWord,
+  kNotListedWord,
 };
 
 // A reason with its arguments (what ParseCycle, ParseDrive, FollowDrive and

@@ -151,6 +151,8 @@ constexpr Wording<Sentence> kSentenceTexts[] = {
      "工具 {1} はこのファイルで読み込まれていません。動作は変換しません"},
     {Sentence::kToolNotLoadedAmong, "tool {1} is not loaded in this file (tools: {2}): no motion converted",
      "工具 {1} はこのファイルで読み込まれていません (工具: {2})。動作は変換しません"},
+    {Sentence::kTextWord, "(text)", "(文以外の文字列)"},
+    {Sentence::kNotListedWord, "(not listed)", "(一覧外)"},
 };
 static_assert(Complete(kSentenceTexts, kSentences, false), "every Sentence worded in both languages, in order");
 
@@ -177,6 +179,10 @@ std::string Worded(const How& how, Language language) {
 
 std::string Worded(Sentence sentence, Language language, std::initializer_list<std::string> args) {
   return Fill(PatternOf(kSentenceTexts[static_cast<std::size_t>(sentence)], language), args.begin(), args.size());
+}
+
+std::string WordOf(const PassedOverEntry& entry, Language language) {
+  return entry.ownWord ? Worded(*entry.ownWord, language) : entry.word;
 }
 
 std::size_t ArgumentCount(Sentence sentence) {

@@ -11,12 +11,17 @@
 #include "base/language.h"
 #include "base/wording.h"
 #include "extended/outcome.h"
+#include "extended/passed_over.h"
 
 namespace kelvo::extended {
 
 // "not read: 4 values", "読み取れず: 値が 4 個".
 std::string Worded(const How& how, Language language = Language::kEnglish);
 std::string Worded(const Reason& reason, Language language = Language::kEnglish);
+
+// The statement word of an entry as the user reads it: the file's, or the
+// log's own ("(text)") in `language`.
+std::string WordOf(const PassedOverEntry& entry, Language language);
 
 // A sentence with its arguments, in order.
 std::string Worded(Sentence sentence, Language language, std::initializer_list<std::string> args = {});
@@ -25,7 +30,7 @@ std::string Worded(Sentence sentence, Language language, std::initializer_list<s
 // takes, whether a how takes a reason.
 inline constexpr std::size_t kHowIds = static_cast<std::size_t>(HowId::kNotEvaluated) + 1;
 inline constexpr std::size_t kWhys = static_cast<std::size_t>(Why::kLineMissesCircle) + 1;
-inline constexpr std::size_t kSentences = static_cast<std::size_t>(Sentence::kToolNotLoadedAmong) + 1;
+inline constexpr std::size_t kSentences = static_cast<std::size_t>(Sentence::kNotListedWord) + 1;
 std::size_t ArgumentCount(HowId id);
 std::size_t ArgumentCount(Why why);
 std::size_t ArgumentCount(Sentence sentence);

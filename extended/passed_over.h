@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <optional>
 #include <vector>
 
 #include "extended/outcome.h"
@@ -23,10 +24,11 @@ enum class WordKind { kMotion, kMachineState, kOther };
 WordKind ClassifyWord(std::string_view word);
 
 struct PassedOverEntry {
-  std::string word;
+  std::string word;  // as the file spells it, or the log's own word for what is none (the report's)
   How how;  // passed over, not read: 4 values, ... (worded by extended/outcome_text.h)
   std::size_t count = 0;
   std::vector<std::size_t> lines;  // the first kFirstLines lines, from 1
+  std::optional<Sentence> ownWord;  // when `word` is the log's own: its wording in the user's language
 
   bool operator==(const PassedOverEntry&) const = default;
 };
@@ -41,6 +43,8 @@ class PassedOverLog {
   static constexpr std::size_t kMaxHow = 200;  // bytes of a how's argument, and of its wording in the report; the rest is cut
   // Where the kinds beyond kMaxListed are counted: never a statement word.
   static constexpr std::string_view kNotListed = "(not listed)";
+  // What text that is no statement word is counted as.
+  static constexpr std::string_view kText = "(text)";
 
   // Notes a statement that carries motion or machine state (or a comment,
   // "$$", that was read as one).

@@ -62,7 +62,7 @@ std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
   std::vector<MotionWarning> warnings;
   for (const extended::PassedOverEntry& e : log.entries()) {
     if (e.how.id == extended::HowId::kPassedOver && extended::ClassifyWord(e.word) != extended::WordKind::kMotion) continue;
-    warnings.push_back({e.lines.front(), e.word, e.how, e.count});
+    warnings.push_back({e.lines.front(), e.word, e.ownWord, e.how, e.count});
   }
   return warnings;
 }

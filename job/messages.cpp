@@ -69,10 +69,11 @@ std::vector<JobMessage> MessagesFor(const JobResult& r, Language language) {
 
 std::string WarningText(const MotionWarning& w, Language language) {
   const std::string line = std::to_string(w.line), how = extended::Worded(w.how, language);
+  const std::string word = w.ownWord ? extended::Worded(*w.ownWord, language) : w.word;
   if (w.statements > 1) {
-    return extended::Worded(extended::Sentence::kWarningMany, language, {line, w.word, how, std::to_string(w.statements)});
+    return extended::Worded(extended::Sentence::kWarningMany, language, {line, word, how, std::to_string(w.statements)});
   }
-  return extended::Worded(extended::Sentence::kWarningOne, language, {line, w.word, how});
+  return extended::Worded(extended::Sentence::kWarningOne, language, {line, word, how});
 }
 
 std::string ToolsText(const extended::ToolsNotice& notice, Language language) {

@@ -497,14 +497,16 @@ TEST(ConvertExtras, EachUserReadsOnlyTheirLanguage) {
   // feed per revolution with only a surface speed, named geometry used and
   // not defined, drives that cannot be followed, cycles read and not, an arc
   // and a spline left unused, two tools, frames, feeds of zero or less, a
-  // comment's numbers and line ends of CR alone.
+  // comment's numbers, a name too long to keep (logged as text, not a
+  // statement word) and line ends of CR alone.
   test::WriteBytes(dir / "outcomes.apt",
                    "PARTNO/LANGUAGES\nUNITS/MM\nLOADTL/1\nSPINDL/SFM,200\nFEDRAT/0.1,MMPR\nGOTO/0,0,0\nROTABL/90,CLW\n"
                    "P1=POINT/1,2,3\nL1=LINE/0,0,0,10,0,0\nC1=CIRCLE/0,0,0,5\nP2=POINT/INTOF,L1,C1\nGOTO/P1\nGOTO/P9\n"
                    "GOTO/P2\nINDIRV/1,0,0\nGOFWD/L1,ON,C1\nGOFWD/C7,ON,L1\nTLLFT,GOFWD/L1,ON,C1\nGOFWD/(LINE/0,0,0),ON,L1\n"
                    "CYCLE/DRILL,FEDTO,5,MMPM,100\nGOTO/1,1,0\nCYCLE/MILL,5\nGOTO/2,2,0\nCYCLE/OFF\n"
                    "CIRCLE/0,0,0,0,0,1,1\nNURBS/1\nLOADTL/2\nFEDRAT/0\nMSYS/10,0,0,1,0,0,0,1,0\nCSYS/1,2\n"
-                   "GOTO/1,2,3 $$ retract 0,1,0\nFEDRAT/-600,MMPM\nGODLTA/1,2\nMULTAX/SOMETIMES\nGOTO/4,5,6\rGOTO/7,8,9\n");
+                   "GOTO/1,2,3 $$ retract 0,1,0\nFEDRAT/-600,MMPM\nGODLTA/1,2\nMULTAX/SOMETIMES\n" +
+                       std::string(70, 'Q') + "=POINT/1,2,3\nGOTO/4,5,6\rGOTO/7,8,9\n");
   const std::vector<std::vector<std::string>> runs = {{},
                                                       {"--dialect", "extended"},
                                                       {"--dialect", "extended", "--only-tool", "2"},
