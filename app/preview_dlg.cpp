@@ -11,8 +11,8 @@
 #include "app/texts.h"
 #include "app/preview_resource.h"
 #include "base/display_text.h"
+#include "extended/outcome_text.h"
 #include "extended/text_format.h"
-#include "job/localized.h"
 #include "job/messages.h"
 #include "qor/win/application.h"
 #include "qor/win/gdi.h"
@@ -297,7 +297,8 @@ void CPreviewDlg::ShowSummary(const kelvo::JobResult& result) {
   line(Text(IDS_PREVIEW_PASSED_OVER));
   if (r.passedOver.empty()) line(Text(IDS_PREVIEW_NOTHING));
   for (const kelvo::extended::PassedOverEntry& e : r.passedOver) {
-    line(Filled(IDS_PREVIEW_LINES, {kelvo::WideFromUtf8(e.word), kelvo::WideFromUtf8(kelvo::Localized(language, e.how)),
+    line(Filled(IDS_PREVIEW_LINES, {kelvo::WideFromUtf8(kelvo::extended::WordOf(e, language)),
+                                    kelvo::WideFromUtf8(kelvo::extended::Worded(e.how, language)),
                                     Number(e.count), Number(e.lines.empty() ? 0 : e.lines.front())}));
   }
   if (result.drawing) line(Filled(IDS_PREVIEW_LEGEND, {Number(result.drawing->tickEvery)}));

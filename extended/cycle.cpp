@@ -28,7 +28,9 @@ bool MovesNothing(std::string_view word) {
 
 constexpr int kMaxPecks = 1000;  // a 0.1 mm peck in a 100 mm hole
 
-CycleStatement Unknown(std::string error) { return {CycleStatement::Kind::kUnknown, {}, std::move(error)}; }
+CycleStatement Unknown(Why why, std::vector<std::string> args = {}) {
+  return {CycleStatement::Kind::kUnknown, {}, {why, std::move(args)}};
+}
 
 // The arguments' items: blanks separate values as commas do.
 std::vector<std::string_view> Items(const std::vector<std::string>& args) {
@@ -63,12 +65,12 @@ std::optional<FeedUnit> FeedUnitOf(std::string_view arg) {
 // number after it.
 CycleStatement ParseCycle(const std::vector<std::string>& args) {
   const std::vector<std::string_view> items = Items(args);
-  if (items.empty()) return Unknown("no form");
+  if (items.empty()) return Unknown(Why::kNoForm);
   if (IsWord(items[0], "OFF") || IsWord(items[0], "NOMORE")) return {CycleStatement::Kind::kOff, {}, {}};
   if (items.size() == 1 && IsWord(items[0], "ON")) return {CycleStatement::Kind::kOn, {}, {}};
   if (IsWord(items[0], "INIT") || IsWord(items[0], "AVOID")) return {CycleStatement::Kind::kNone, {}, {}};
   const auto kind = KindOf(items[0]);
-  if (!kind) return Unknown("unknown form " + std::string(items[0]));
+  if (!kind) return Unknown(Why::kUnknownForm, {std::string(items[0])});
   CycleStatement c{CycleStatement::Kind::kStart, {}, {}};
   HoleCycle& cycle = c.cycle;
   cycle.kind = *kind;
@@ -82,7 +84,7 @@ CycleStatement ParseCycle(const std::vector<std::string>& args) {
     const bool afterPositional = lastPositional;
     lastPositional = false;
     if (const auto v = NumberValue(a)) {
-      if (std::fabs(*v) > kMaxCoordinate) return Unknown("value out of range");
+      if (std::fabs(*v) > kMaxCoordinate) return Unknown(Why::kOutOfRange);
       positional.push_back(*v);
       lastPositional = true;
       continue;
@@ -92,26 +94,26 @@ CycleStatement ParseCycle(const std::vector<std::string>& args) {
     else if (IsWord(a, "BRKCHP")) cycle.kind = CycleKind::kChipBreak;
     else if (IsWord(a, "G98")) cycle.retractToStart = true;
     else if (IsWord(a, "G99")) cycle.retractToStart = false, cycle.retract.reset();
-    else if (IsWord(a, "BACK")) return Unknown("back boring moves sideways in the hole");
+    else if (IsWord(a, "BACK")) return Unknown(Why::kBackBoring);
     else if (MovesNothing(a)) i += valueAt(i + 1) ? 1 : 0;
     else if (const auto unit = FeedUnitOf(a)) {
       if (afterPositional && (positional.size() >= 2 || !valueAt(i + 1))) {
         cycle.feed = GivenFeed{positional.back(), *unit};
         positional.pop_back();
       } else if (const auto v = valueAt(i + 1)) {
-        if (std::fabs(*v) > kMaxCoordinate) return Unknown("value out of range");
+        if (std::fabs(*v) > kMaxCoordinate) return Unknown(Why::kOutOfRange);
         cycle.feed = GivenFeed{*v, *unit};
         ++i;
       } else {
-        return Unknown(word + " without a value");
+        return Unknown(Why::kWithoutValue, {word});
       }
     } else if (IsWord(a, "RTRCTO") && i + 1 < items.size() && IsWord(items[i + 1], "AUTO")) {
       cycle.retractToStart = true;
       ++i;
     } else {
       const auto value = valueAt(i + 1);
-      if (!value) return Unknown(word + " without a value");
-      if (std::fabs(*value) > kMaxCoordinate) return Unknown("value out of range");
+      if (!value) return Unknown(Why::kWithoutValue, {word});
+      if (std::fabs(*value) > kMaxCoordinate) return Unknown(Why::kOutOfRange);
       ++i;
       if (IsWord(a, "FEDTO") || IsWord(a, "DEPTH")) depth = *value;
       else if (IsWord(a, "RAPTO") || IsWord(a, "CLEAR")) clearance = std::max(clearance.value_or(*value), *value);
@@ -127,7 +129,7 @@ CycleStatement ParseCycle(const std::vector<std::string>& args) {
         cycle.firstPeck = cycle.peck = *value;
         if (const auto next = valueAt(i + 1)) cycle.peck = *next, ++i;
       } else {
-        return Unknown("unknown word " + word);
+        return Unknown(Why::kUnknownWord, {word});
       }
     }
   }
@@ -141,10 +143,10 @@ CycleStatement ParseCycle(const std::vector<std::string>& args) {
   if (pitch) slots.push_back(&pitchValue);
   if (!clearance) slots.push_back(&clearance);
   slots.push_back(pecks && cycle.peck == 0 && cycle.firstPeck == 0 ? &peck : &retract);
-  if (positional.size() > slots.size()) return Unknown("more values than depth, clearance and retract");
+  if (positional.size() > slots.size()) return Unknown(Why::kMoreThanDepthClearanceRetract);
   for (std::size_t i = 0; i < positional.size(); ++i) *slots[i] = positional[i];
-  if (!depth) return Unknown("no depth");
-  if (pitch && !(pitchValue > 0.0)) return Unknown("no pitch");
+  if (!depth) return Unknown(Why::kNoDepth);
+  if (pitch && !(pitchValue > 0.0)) return Unknown(Why::kNoPitch);
   if (pitch) cycle.feed = GivenFeed{*pitchValue, FeedUnit::kPitch};
   if (retract) cycle.retract = *retract, cycle.retractToStart = false;
   if (peck) cycle.firstPeck = cycle.peck = *peck;
@@ -154,11 +156,11 @@ CycleStatement ParseCycle(const std::vector<std::string>& args) {
   if (cycle.peck == 0) cycle.peck = cycle.firstPeck;
   // A pecking form given no peck (CYCLE/DRILL,DEEP,...): one pass to the depth.
   if (pecks && cycle.peck == 0 && cycle.depth > 0) cycle.firstPeck = cycle.peck = cycle.depth;
-  if (pecks && !(cycle.peck > 0)) return Unknown("no peck");
-  if (!pecks && cycle.peck != 0) return Unknown("pecks in a cycle that does not peck");
-  if (cycle.peck < 0 || cycle.firstPeck < 0) return Unknown("negative peck");
+  if (pecks && !(cycle.peck > 0)) return Unknown(Why::kNoPeck);
+  if (!pecks && cycle.peck != 0) return Unknown(Why::kPecksNotPecking);
+  if (cycle.peck < 0 || cycle.firstPeck < 0) return Unknown(Why::kNegativePeck);
   if (pecks && cycle.depth / std::min(cycle.firstPeck, cycle.peck) > kMaxPecks) {
-    return Unknown("more than " + std::to_string(kMaxPecks) + " pecks");
+    return Unknown(Why::kTooManyPecks, {std::to_string(kMaxPecks)});
   }
   return c;
 }

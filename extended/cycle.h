@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "extended/outcome.h"
 #include "extended/vec3.h"
 
 namespace kelvo::extended {
@@ -60,7 +61,7 @@ struct CycleStatement {
   // kNone: a statement that moves nothing (CYCLE/INIT, CYCLE/AVOID).
   enum class Kind { kStart, kOff, kOn, kNone, kUnknown } kind = Kind::kUnknown;
   HoleCycle cycle;     // kStart
-  std::string error;  // kUnknown: why the form was not read
+  Reason error;        // kUnknown: why the form was not read
 };
 
 // CYCLE's arguments (after the slash) read into a cycle, OFF, ON or an error.

@@ -87,7 +87,7 @@ void DefaultScan::Line(std::string_view line, unsigned a, bool plainGoto) {
   }
   if (a & kLineSetTool) tool_ = ToolNumberAsRead(ArgumentsAsRead(line));
   if (a & kLineSetFeed) feed_ = FeedValueAsRead(ArgumentsAsRead(line));
-  if (HasLoneCr(line)) r_.passedOver.Add("CR", kLineEndsNotSplit, lines_);
+  if (HasLoneCr(line)) r_.passedOver.Add("CR", HowId::kLineEndsNotSplit, lines_);
   // Lines outside any statement (blank ones) do nothing: what the lines since
   // the last statement did is what this one's lines did.
   acted_ |= a;
@@ -108,41 +108,41 @@ void DefaultScan::Take(const Statement& s, unsigned acted, std::string_view line
   if (std::exchange(longLine_, false)) return r_.passedOver.Add(word, TooLongHow(), s.line);
   const unsigned expected = s.comment ? 0 : ExpectedAction(word);
   for (const auto& a : kActionWords) {
-    if (acted & a.action & ~expected) r_.passedOver.Add(word, "read as " + std::string(a.word), s.line);
+    if (acted & a.action & ~expected) r_.passedOver.Add(word, How(HowId::kReadAs, {std::string(a.word)}), s.line);
   }
   if (s.comment) return;
   if (word == "GOTO" && (acted & kLinePoint) && !s.args.empty()) {
     if (!NumberValue(s.args.front())) {
-      r_.passedOver.Add(word, "names a point: read as 0,0,0", s.line);
+      r_.passedOver.Add(word, HowId::kNamesPointAsZero, s.line);
     } else if (s.lastLine == s.line && !line.empty() && TakesTextAsNumbers(s, line)) {
-      r_.passedOver.Add(word, kTextAsNumbers, s.line);
+      r_.passedOver.Add(word, HowId::kTextAsNumbers, s.line);
     }
   }
   if (word == "LOADTL" && (acted & kLineSetTool) && !s.args.empty()) {
     if (!firstTool_) firstTool_ = s.args.front();
-    else if (*firstTool_ != s.args.front()) r_.passedOver.Add(word, "another tool: the path holds one", s.line);
+    else if (*firstTool_ != s.args.front()) r_.passedOver.Add(word, HowId::kAnotherTool, s.line);
   }
   if (LoadsTool(s)) {
     // The file's tool is not the one the reading has: the header and the
     // staged models would name another.
     const std::optional<std::int32_t> tool = ToolNumberOf(s);
     if (tool && *tool != tool_) {
-      r_.passedOver.Add(word, kToolChangeNotRead, s.line);
+      r_.passedOver.Add(word, HowId::kToolChangeNotRead, s.line);
       if (!(acted & kLineSetTool)) return;
     }
   }
   if (word == "FEDRAT" && (acted & kLineSetFeed)) {
-    if (HasWord(s, "MMPR") || HasWord(s, "IPR")) r_.passedOver.Add(word, kPerRevolutionAsPerMinute, s.line);
-    if (feed_ <= 0) r_.passedOver.Add(word, feed_ < 0 ? kNegativeFeed : kZeroFeed, s.line);
+    if (HasWord(s, "MMPR") || HasWord(s, "IPR")) r_.passedOver.Add(word, HowId::kPerRevolutionAsPerMinute, s.line);
+    if (feed_ <= 0) r_.passedOver.Add(word, feed_ < 0 ? HowId::kNegativeFeed : HowId::kZeroFeed, s.line);
   }
   if (word == "SPINDL" && (acted & kLineSetSpindle) && (HasWord(s, "SFM") || HasWord(s, "SMM"))) {
-    r_.passedOver.Add(word, kSurfaceSpeedAsRpm, s.line);
+    r_.passedOver.Add(word, HowId::kSurfaceSpeedAsRpm, s.line);
   }
   if (expected != 0) {
-    if (!(acted & expected)) r_.passedOver.Add(word, "passed over", s.line);
-    else if (s.lastLine > s.line) r_.passedOver.Add(word, "continuation lines passed over", s.line);
+    if (!(acted & expected)) r_.passedOver.Add(word, HowId::kPassedOver, s.line);
+    else if (s.lastLine > s.line) r_.passedOver.Add(word, HowId::kContinuationPassedOver, s.line);
   } else if (ClassifyWord(word) != WordKind::kOther) {
-    if (acted == 0) r_.passedOver.Add(word, PlacesNothing(s) ? "passed over: places nothing" : "passed over", s.line);
+    if (acted == 0) r_.passedOver.Add(word, PlacesNothing(s) ? HowId::kPlacesNothing : HowId::kPassedOver, s.line);
   } else if (acted == 0) {
     r_.passedOver.AddOther(word);
   }

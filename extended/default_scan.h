@@ -34,27 +34,18 @@ struct DefaultReading {
   bool stopped = false;
 };
 
-// What the scan says of statements the standard reading reads otherwise than
-// they mean (PassedOverEntry::how).
-inline constexpr std::string_view kToolChangeNotRead = "tool change not read";  // LOAD/TOOL,16
-inline constexpr std::string_view kPerRevolutionAsPerMinute = "per revolution, read as per minute";  // FEDRAT/0.1,MMPR
-inline constexpr std::string_view kSurfaceSpeedAsRpm = "surface speed, read as rpm";  // SPINDL/500,SFM
-// GOTO/4,5,6 $$ retract 0,1,0 (the comment's numbers taken as the tool axis), GOTO/1,P2,3 (y read as 0).
-inline constexpr std::string_view kTextAsNumbers = "text read as numbers";
-// Logged under the word "CR": a line with CR alone inside it, which the
-// standard reading takes as one line with all the statements it holds.
-inline constexpr std::string_view kLineEndsNotSplit = "line ends not split: lines read as one";
-
-// How a statement fared: "passed over" (none of its lines acted on), "read
-// as GOTO" (a keyword inside another statement acted), "continuation lines
-// passed over" (only the first of its lines was read). Misreadings are
-// logged as well: a GOTO that names a point ("GOTO/P1", read as the origin)
-// or whose values come from other text (kTextAsNumbers), a LOADTL that
+// How a statement fared: passed over (none of its lines acted on), read as
+// GOTO (a keyword inside another statement acted), continuation lines passed
+// over (only the first of its lines was read). Misreadings are logged as
+// well: a GOTO that names a point ("GOTO/P1", read as the origin) or whose
+// values come from other text (GOTO/4,5,6 $$ retract 0,1,0: the comment's
+// numbers taken as the tool axis; GOTO/1,P2,3: y read as 0), a LOADTL that
 // changes to another tool (the path file holds one), a tool change the
-// reading does not read (kToolChangeNotRead), a feed per revolution or a
-// surface speed read as per minute or rpm, a feed of zero or less, line ends
-// of CR alone. A frame that leaves the points where they are is "passed
-// over: places nothing".
+// reading does not read (LOAD/TOOL,16), a feed per revolution or a surface
+// speed read as per minute or rpm (FEDRAT/0.1,MMPR; SPINDL/500,SFM), a feed of
+// zero or less, line ends of CR alone (logged under the word "CR": the lines
+// they end are taken as one). A frame that leaves the points where they are
+// is passed over: places nothing. (HowId says each.)
 //
 // The lines come one at a time, so a file is scanned in blocks, holding only
 // the statement at hand.

@@ -34,9 +34,9 @@ std::vector<std::string_view> TopLevelItems(std::string_view text) {
 }
 
 // <curve> = "(" ("LINE/" x1,y1,z1,x2,y2,z2 | "CIRCLE/" xc,yc,zc,[i,j,k,]r) ")"
-std::optional<Curve> ParseCurve(std::string_view text, std::string& error) {
+std::optional<Curve> ParseCurve(std::string_view text, std::optional<Reason>& error) {
   if (!text.starts_with('(') || !text.ends_with(')')) {
-    error = "names geometry defined elsewhere (" + std::string(text) + ")";
+    error = Reason{Why::kGeometryElsewhere, {std::string(text)}};
     return std::nullopt;
   }
   text = text.substr(1, text.size() - 2);
@@ -48,7 +48,7 @@ std::optional<Curve> ParseCurve(std::string_view text, std::string& error) {
   for (const std::string_view f : fields) {
     const auto value = NumberValue(Trim(f));
     if (!value || std::fabs(*value) > kMaxCoordinate) {
-      error = std::string(word) + (value ? " with a value out of range" : " with a value that is not a number");
+      error = Reason{value ? Why::kCurveOutOfRange : Why::kCurveNotNumber, {std::string(word)}};
       return std::nullopt;
     }
     v.push_back(*value);
@@ -58,25 +58,25 @@ std::optional<Curve> ParseCurve(std::string_view text, std::string& error) {
     c.kind = Curve::Kind::kLine;
     c.a = {v[0], v[1], v[2]};
     c.b = {v[3], v[4], v[5]};
-    if (!(Length(c.b - c.a) > kTiny)) error = "LINE through one point";
+    if (!(Length(c.b - c.a) > kTiny)) error = Reason{Why::kLineOnePoint, {}};
   } else if (IsWord(word, "CIRCLE") && (v.size() == 4 || v.size() == 7)) {
     c.kind = Curve::Kind::kCircle;
     c.a = {v[0], v[1], v[2]};
     c.radius = v.back();
     if (v.size() == 7) {
       c.axis = Vec3{v[3], v[4], v[5]};
-      if (!(Length(*c.axis) > kTiny)) error = "CIRCLE without an axis";
+      if (!(Length(*c.axis) > kTiny)) error = Reason{Why::kCircleNoAxis, {}};
       else c.axis = Unit(*c.axis);
     }
-    if (!(c.radius > 0)) error = "CIRCLE without a radius";
+    if (!(c.radius > 0)) error = Reason{Why::kCircleNoRadius, {}};
   } else {
-    error = std::string(word) + " with " + std::to_string(v.size()) + " values";
+    error = Reason{Why::kCurveValueCount, {std::string(word), std::to_string(v.size())}};
   }
-  if (!error.empty()) return std::nullopt;
+  if (error) return std::nullopt;
   return c;
 }
 
-DriveParse Refused(std::string error) { return {std::nullopt, std::move(error)}; }
+DriveParse Refused(Reason error) { return {std::nullopt, std::move(error)}; }
 
 // Where the whole line p + t d (d unit) meets the circle: the values of t.
 std::vector<double> LineMeetsCircle(Vec3 p, Vec3 d, Vec3 centre, Vec3 normal, double radius, double onCurve) {
@@ -108,9 +108,9 @@ std::vector<Vec3> CircleMeetsCircle(Vec3 centre, Vec3 normal, double radius, con
   return {centre + along * e + h * across, centre + along * e - h * across};
 }
 
-DrivePath Failed(std::string error) {
+DrivePath Failed(Why why) {
   DrivePath path;
-  path.error = std::move(error);
+  path.error = Reason{why, {}};
   return path;
 }
 
@@ -120,16 +120,16 @@ DrivePath AlongCircle(const Curve& circle, const Curve& check, Vec3 position, Ve
   if (circle.axis) {
     normal = *circle.axis;
     radial = radial - Dot(radial, normal) * normal;
-    if (std::fabs(Dot(position - circle.a, normal)) > onCurve) return Failed("the tool is not in the circle's plane");
+    if (std::fabs(Dot(position - circle.a, normal)) > onCurve) return Failed(Why::kNotInCirclePlane);
     const double sense = Dot(Cross(normal, radial), direction);
-    if (std::fabs(sense) < kTiny * Length(radial)) return Failed("the direction of travel leaves the circle");
+    if (std::fabs(sense) < kTiny * Length(radial)) return Failed(Why::kTravelLeavesCircle);
     if (sense < 0) normal = -1.0 * normal;
   } else {
     const Vec3 n = Cross(radial, direction);
-    if (!(Length(n) > kTiny * Length(radial))) return Failed("the direction of travel leaves the circle");
+    if (!(Length(n) > kTiny * Length(radial))) return Failed(Why::kTravelLeavesCircle);
     normal = Unit(n);
   }
-  if (std::fabs(Length(radial) - circle.radius) > onCurve) return Failed("the tool is not on the circle");
+  if (std::fabs(Length(radial) - circle.radius) > onCurve) return Failed(Why::kNotOnCircle);
 
   // The points where the circle meets the check; the first one ahead counter-clockwise about the normal.
   std::vector<Vec3> meets;
@@ -152,8 +152,7 @@ DrivePath AlongCircle(const Curve& circle, const Curve& check, Vec3 position, Ve
     if (!bestSweep || sweep < *bestSweep) bestSweep = sweep, end = m;
   }
   if (!bestSweep) {
-    return Failed(check.kind == Curve::Kind::kLine ? "the circle does not meet the check line"
-                                                  : "the circle does not meet the check circle");
+    return Failed(check.kind == Curve::Kind::kLine ? Why::kCircleMissesLine : Why::kCircleMissesCircle);
   }
   DrivePath path;
   path.arc = ArcSpec{circle.a, normal, 0};
@@ -165,9 +164,9 @@ DrivePath AlongCircle(const Curve& circle, const Curve& check, Vec3 position, Ve
 DrivePath AlongLine(const Curve& line, const Curve& check, Vec3 position, Vec3 direction, double onCurve) {
   const Vec3 u = Unit(line.b - line.a);
   const Vec3 off = (position - line.a) - Dot(position - line.a, u) * u;
-  if (Length(off) > onCurve) return Failed("the tool is not on the drive line");
+  if (Length(off) > onCurve) return Failed(Why::kNotOnDriveLine);
   const double sense = Dot(u, direction);
-  if (std::fabs(sense) < kTiny) return Failed("the direction of travel leaves the line");
+  if (std::fabs(sense) < kTiny) return Failed(Why::kTravelLeavesLine);
   const Vec3 d = sense > 0 ? u : -1.0 * u;
   std::optional<double> t;
   if (check.kind == Curve::Kind::kLine) {
@@ -185,15 +184,14 @@ DrivePath AlongLine(const Curve& line, const Curve& check, Vec3 position, Vec3 d
       normal = *check.axis;
     } else {
       const Vec3 n = Cross(d, check.a - position);
-      if (!(Length(n) > kTiny)) return Failed("the line runs through the check circle's centre: no plane");
+      if (!(Length(n) > kTiny)) return Failed(Why::kThroughCheckCentre);
       normal = Unit(n);
     }
     for (const double s : LineMeetsCircle(position, d, check.a, normal, check.radius, onCurve)) {
       if (s > onCurve && (!t || s < *t)) t = s;
     }
   }
-  if (!t) return Failed(check.kind == Curve::Kind::kLine ? "the line does not meet the check line"
-                                                          : "the line does not meet the check circle");
+  if (!t) return Failed(check.kind == Curve::Kind::kLine ? Why::kLineMissesLine : Why::kLineMissesCircle);
   DrivePath path;
   path.end = position + *t * d;
   path.endDirection = d;
@@ -218,20 +216,20 @@ DriveParse ParseDrive(std::string_view word, const std::vector<std::string>& arg
   d.go = GoWordOf(word).value_or(GoWord::kForward);
   if (const std::size_t comma = word.rfind(','); comma != std::string_view::npos) {
     for (const std::string_view m : TopLevelItems(word.substr(0, comma))) {
-      if (!IsWord(m, "TLON")) return Refused(std::string(m) + " needs the cutter's size");
+      if (!IsWord(m, "TLON")) return Refused({Why::kNeedsCutterSize, {std::string(m)}});
     }
   }
   std::string text;
   for (const std::string& a : args) text += (text.empty() ? "" : ",") + a;
   const std::vector<std::string_view> items = TopLevelItems(text);
-  if (items.size() != 3) return Refused("not of the form (curve),ON,(curve)");
+  if (items.size() != 3) return Refused({Why::kNotDriveForm, {}});
   d.tangent = IsWord(items[1], "TANTO");
-  if (!IsWord(items[1], "ON") && !d.tangent) return Refused(std::string(items[1]) + " needs the cutter's size");
-  std::string error;
+  if (!IsWord(items[1], "ON") && !d.tangent) return Refused({Why::kNeedsCutterSize, {std::string(items[1])}});
+  std::optional<Reason> error;
   const auto drive = ParseCurve(items[0], error);
-  if (!drive) return Refused(error);
+  if (!drive) return Refused(*error);
   const auto check = ParseCurve(items[2], error);
-  if (!check) return Refused(error);
+  if (!check) return Refused(*error);
   d.drive = *drive;
   d.check = *check;
   return {d, {}};
@@ -249,13 +247,13 @@ DrivePath FollowDrive(const DriveStatement& drive, Vec3 position, Vec3 direction
   DrivePath path = drive.drive.kind == Curve::Kind::kCircle
                        ? AlongCircle(drive.drive, drive.check, position, direction, onCurve)
                        : AlongLine(drive.drive, drive.check, position, direction, onCurve);
-  if (!path.error.empty() || !drive.tangent) return path;
+  if (path.error || !drive.tangent) return path;
   // TANTO: where the drive ends, it runs along the check.
   const Curve& check = drive.check;
   const double across = check.kind == Curve::Kind::kLine
                             ? Length(Cross(path.endDirection, Unit(check.b - check.a)))
                             : std::fabs(Dot(path.endDirection, Unit(path.end - check.a)));
-  if (across > kTangent) return Failed("the drive is not tangent to the check curve where they meet");
+  if (across > kTangent) return Failed(Why::kNotTangent);
   return path;
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "extended/outcome.h"
 #include "extended/arc.h"
 #include "extended/vec3.h"
 
@@ -43,7 +44,7 @@ struct DriveStatement {
 
 struct DriveParse {
   std::optional<DriveStatement> statement;
-  std::string error;  // why it is not followed
+  std::optional<Reason> error;  // why it is not followed
 };
 
 // The go word of a statement word ("GOFWD", "TLON,GOFWD", "TLLFT, GORGT"), if
@@ -60,7 +61,7 @@ struct DrivePath {
   std::optional<ArcSpec> arc;  // when the drive is a circle
   Vec3 end;
   Vec3 endDirection;   // unit: the direction of travel at the end
-  std::string error;   // why it cannot be followed; nothing else is set then
+  std::optional<Reason> error;  // why it cannot be followed; nothing else is set then
 };
 
 // The way from `position` along the drive (mm) to where it meets the check,

@@ -46,20 +46,22 @@ std::optional<std::vector<double>> AllNumbers(const Statement& s) {
 }
 
 // Why a statement's values are not all numbers, for the log.
-std::string NotNumbers(const Statement& s) {
+How NotNumbers(const Statement& s) {
   for (const std::string& a : s.args) {
     if (NumberValue(a)) continue;
     const bool name = !a.empty() && ((a[0] >= 'A' && a[0] <= 'Z') || (a[0] >= 'a' && a[0] <= 'z'));
     double v = 0;
     const auto [end, ec] = std::from_chars(a.data(), a.data() + a.size(), v);
     if (end == a.data() + a.size() && (ec == std::errc::result_out_of_range || !std::isfinite(v))) {
-      return "not read: a value not finite or out of range";
+      return How(HowId::kNotRead, Reason{Why::kNotFinite, {}});
     }
-    if (name) return "not read: names a point instead of giving numbers";
+    if (name) return How(HowId::kNotRead, Reason{Why::kNamesAPoint, {}});
     break;
   }
-  return "not read: a value is not a number";
+  return How(HowId::kNotRead, Reason{Why::kNotANumber, {}});
 }
+
+How NotRead(Why why, std::vector<std::string> args = {}) { return How(HowId::kNotRead, Reason{why, std::move(args)}); }
 
 bool InRange(const double* v, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -170,9 +172,9 @@ class ExtendedReader::Impl {
     else if (s.word == "TLON" || s.word == "TLLFT" || s.word == "TLRGT") toolSide_ = s.word == "TLON" ? "" : s.spelled;
     else if (GoWordOf(s.word)) Drive(s);
     else if (worldFrame_ && (s.word == "MSYS" || s.word == "CSYS" || s.word == "TRANS")) Frame(s);
-    else if (s.word == "ROTABL") Log(s, "not applied: the path file holds no table rotation");
-    else if (IsFrameWord(s.word) && !PlacesNothing(s)) Log(s, kFrameNotApplied);
-    else if (ClassifyWord(s.word) != WordKind::kOther) Log(s, "passed over");
+    else if (s.word == "ROTABL") Log(s, HowId::kNoTableRotation);
+    else if (IsFrameWord(s.word) && !PlacesNothing(s)) Log(s, HowId::kFrameNotApplied);
+    else if (ClassifyWord(s.word) != WordKind::kOther) Log(s, HowId::kPassedOver);
     else out_.passedOver.AddOther(s.spelled);
   }
 
@@ -216,13 +218,13 @@ class ExtendedReader::Impl {
     const auto v = AllNumbers(s);
     const std::size_t n = v ? v->size() : 0;
     if (!v || !InRange(v->data(), n) || !((s.word == "MSYS" && n == 9) || n == 12 || (s.word == "TRANS" && n == 3))) {
-      return Log(s, "not applied: not a frame of " + std::string(s.word == "MSYS" ? "9" : "12") + " values");
+      return Log(s, How(HowId::kNotAFrame, {s.word == "MSYS" ? "9" : "12"}));
     }
     const std::vector<double>& a = *v;
     Affine f;
     if (n == 9) {
       const Vec3 x = Unit(Vec3{a[3], a[4], a[5]}), y = Unit(Vec3{a[6], a[7], a[8]}), z = Cross(x, y);
-      if (!(Length(z) > 1e-9)) return Log(s, "not applied: its axes are parallel");
+      if (!(Length(z) > 1e-9)) return Log(s, HowId::kParallelAxes);
       f.rows[0] = {x.x, y.x, z.x};
       f.rows[1] = {x.y, y.y, z.y};
       f.rows[2] = {x.z, y.z, z.z};
@@ -246,10 +248,10 @@ class ExtendedReader::Impl {
     std::size_t line;
     std::vector<double> knots;
     std::vector<Vec3> control;
-    std::string error;
+    std::optional<Reason> error;
   };
 
-  void Log(const Statement& s, std::string_view how) { out_.passedOver.Add(s.spelled, how, s.line); }
+  void Log(const Statement& s, const How& how) { out_.passedOver.Add(s.spelled, how, s.line); }
 
   // Counts `points` more from arcs and splines; false, counting nothing, when
   // they would pass the file's limit.
@@ -258,9 +260,7 @@ class ExtendedReader::Impl {
     generated_ += points;
     return true;
   }
-  std::string OverLimit() const {
-    return "not used: over the limit of " + std::to_string(maxGenerated_) + " points from arcs and splines";
-  }
+  How OverLimit() const { return How(HowId::kOverLimit, {std::to_string(maxGenerated_)}); }
 
   // The motion of a tool other than the one asked for is followed but not converted.
   bool Converting() const { return !onlyTool_ || (tool_ && *tool_ == *onlyTool_); }
@@ -300,7 +300,7 @@ class ExtendedReader::Impl {
 
   // A CIRCLE waiting for its GOTO is given up when other motion comes first.
   void DropArc() {
-    if (arc_) out_.passedOver.Add(arc_->word, "not used: no GOTO after it", arc_->line);
+    if (arc_) out_.passedOver.Add(arc_->word, HowId::kNoGotoAfter, arc_->line);
     arc_.reset();
   }
 
@@ -325,27 +325,27 @@ class ExtendedReader::Impl {
       }
     }
     if (name.size() > kMaxNameLength) {
-      return Log(s, "not kept: a name longer than " + std::to_string(kMaxNameLength) + " characters");
+      return Log(s, How(HowId::kNameTooLong, {std::to_string(kMaxNameLength)}));
     }
     const auto it = names_.find(name);
     if (it != names_.end()) it->second = std::move(named);
     else if (names_.size() < kMaxNames) names_.emplace(name, std::move(named));
-    else Log(s, "not kept: more than " + std::to_string(kMaxNames) + " names");
+    else Log(s, How(HowId::kTooManyNames, {std::to_string(kMaxNames)}));
   }
 
   // Why a name cannot stand for a point (or, for a drive, a line or circle); nothing when it can.
-  std::optional<std::string> Unusable(const std::string& name, bool curve) const {
+  std::optional<Reason> Unusable(const std::string& name, bool curve) const {
     const auto it = names_.find(name);
     if (out_.passedOver.entries().size() >= kNamedEntries && (it == names_.end() || it->second.kind == Named::Kind::kUnread)) {
-      return "a name not defined, or defined by a form not read";
+      return Reason{Why::kNamesNotKept, {}};
     }
-    if (it == names_.end()) return name + " is not defined";
+    if (it == names_.end()) return Reason{Why::kNotDefined, {name}};
     const Named::Kind kind = it->second.kind;
     if (kind == Named::Kind::kUnread) {
-      return name + " is defined on line " + std::to_string(it->second.line) + " by a form not read";
+      return Reason{Why::kDefinedUnread, {name, std::to_string(it->second.line)}};
     }
-    if (curve && kind != Named::Kind::kLine && kind != Named::Kind::kCircle) return name + " is not a line or circle";
-    if (!curve && kind != Named::Kind::kPoint) return name + " is not a point";
+    if (curve && kind != Named::Kind::kLine && kind != Named::Kind::kCircle) return Reason{Why::kNotLineOrCircle, {name}};
+    if (!curve && kind != Named::Kind::kPoint) return Reason{Why::kNotAPoint, {name}};
     return std::nullopt;
   }
 
@@ -357,7 +357,7 @@ class ExtendedReader::Impl {
   std::optional<std::vector<double>> NamedPoint(const Statement& s) {
     const std::string name = UpperName(s.args[0]);
     if (name.empty()) return Log(s, NotNumbers(s)), std::nullopt;
-    if (const auto why = Unusable(name, false)) return Log(s, "not read: " + *why), std::nullopt;
+    if (const auto why = Unusable(name, false)) return Log(s, How(HowId::kNotRead, *why)), std::nullopt;
     return names_.at(name).values;
   }
 
@@ -368,9 +368,9 @@ class ExtendedReader::Impl {
     if (!values) return;
     const std::size_t n = values->size();
     const std::size_t group = multax_ == MultaxMode::kOn ? 6 : multax_ == MultaxMode::kOff ? 3 : (n == 3 || n == 6) ? n : 0;
-    if (group == 0 || n == 0 || n % group != 0) return Log(s, "not read: " + std::to_string(n) + " values");
+    if (group == 0 || n == 0 || n % group != 0) return Log(s, NotRead(Why::kValueCount, {std::to_string(n)}));
     for (std::size_t g = 0; g < n; g += group) {
-      if (!InRange(values->data() + g, 3)) return Log(s, "not read: value out of range");
+      if (!InRange(values->data() + g, 3)) return Log(s, NotRead(Why::kOutOfRange));
     }
     for (std::size_t g = 0; g < n; g += group) {
       const Vec3 p = Scaled(values->data() + g);
@@ -384,9 +384,9 @@ class ExtendedReader::Impl {
     }
     // A hole whose cycle is not known is still a place the tool goes to.
     if (unreadCycle_) {
-      Log(s, "kept as a plain move: a hole of the CYCLE on line " + std::to_string(*unreadCycle_) + ", not read");
+      Log(s, How(HowId::kHoleOfUnreadCycle, {std::to_string(*unreadCycle_)}));
     } else if (cycleOn_) {
-      Log(s, "kept as a plain move: no cycle given after the CYCLE/ON on line " + std::to_string(*cycleOn_));
+      Log(s, How(HowId::kNoCycleAfterOn, {std::to_string(*cycleOn_)}));
     }
   }
 
@@ -419,15 +419,15 @@ class ExtendedReader::Impl {
       } else {
         const auto n = v.size() == 11 && i + 1 < s.args.size() && IsWord(word, "TIMES") ? NumberValue(s.args[++i])
                                                                                      : std::nullopt;
-        if (!n || *n < 1 || *n > kMaxTurns || *n != std::floor(*n)) return Log(s, "not read: unknown words");
+        if (!n || *n < 1 || *n > kMaxTurns || *n != std::floor(*n)) return Log(s, NotRead(Why::kUnknownWords));
         turns = static_cast<unsigned>(*n) - 1;
       }
     }
-    if (v.size() != 6 && v.size() != 7 && v.size() != 11) return Log(s, "not read: " + std::to_string(v.size()) + " values");
-    if (!InRange(v.data(), v.size() == 6 ? 6 : 7)) return Log(s, "not read: value out of range");
+    if (v.size() != 6 && v.size() != 7 && v.size() != 11) return Log(s, NotRead(Why::kValueCount, {std::to_string(v.size())}));
+    if (!InRange(v.data(), v.size() == 6 ? 6 : 7)) return Log(s, NotRead(Why::kOutOfRange));
     const Vec3 axis{v[3], v[4], v[5]};
     const double length = Length(axis);
-    if (!(length > 1e-12)) return Log(s, "not read: no axis");
+    if (!(length > 1e-12)) return Log(s, NotRead(Why::kNoAxis));
     PendingArc arc{
         {Scaled(v.data()), ((clockwise ? -1.0 : 1.0) / length) * axis, turns}, std::nullopt, s.line, s.spelled};
     if (v.size() > 6) arc.radius = v[6] * scale_;
@@ -437,13 +437,13 @@ class ExtendedReader::Impl {
   void ArcTo(Vec3 end) {
     const PendingArc arc = *arc_;
     arc_.reset();
-    if (!position_) return out_.passedOver.Add(arc.word, "not used: no position before it", arc.line);
+    if (!position_) return out_.passedOver.Add(arc.word, HowId::kNoPositionBefore, arc.line);
     const ArcOutcome outcome = LineariseArc(arc.spec, *position_, end, tolerance_, arcPoints_);
     if (outcome == ArcOutcome::kDegenerate) {
-      return out_.passedOver.Add(arc.word, "not used: start or end on its axis", arc.line);
+      return out_.passedOver.Add(arc.word, HowId::kOnItsAxis, arc.line);
     }
     if (outcome == ArcOutcome::kCoarse) {
-      out_.passedOver.Add(arc.word, "linearised coarser than the tolerance", arc.line);
+      out_.passedOver.Add(arc.word, HowId::kCoarse, arc.line);
     }
     if (!WithinLimit(arcPoints_.size())) return out_.passedOver.Add(arc.word, OverLimit(), arc.line);
     const ArcRecord record{arc.line, out_.points, out_.points + arcPoints_.size(),
@@ -458,15 +458,15 @@ class ExtendedReader::Impl {
   void Godlta(const Statement& s) {
     DropArc();
     const auto v = AllNumbers(s);
-    if (!v || (v->size() != 1 && v->size() != 3)) return Log(s, "not read: neither 1 nor 3 values");
-    if (!InRange(v->data(), v->size())) return Log(s, "not read: value out of range");
-    if (!position_) return Log(s, "not read: no position before it");
+    if (!v || (v->size() != 1 && v->size() != 3)) return Log(s, NotRead(Why::kNotOneOrThree));
+    if (!InRange(v->data(), v->size())) return Log(s, NotRead(Why::kOutOfRange));
+    if (!position_) return Log(s, NotRead(Why::kNoPosition));
     Vec3 delta;
     if (v->size() == 3) {
       delta = Scaled(v->data());
     } else {
       const double length = Length(toolAxis_);
-      if (!(length > 1e-12)) return Log(s, "not read: no tool axis");
+      if (!(length > 1e-12)) return Log(s, NotRead(Why::kNoToolAxis));
       delta = ((*v)[0] * scale_ / length) * toolAxis_;
     }
     MakePoint(*position_ + delta, nullptr);
@@ -475,34 +475,34 @@ class ExtendedReader::Impl {
   void From(const Statement& s) {
     DropArc();
     const auto v = AllNumbers(s);
-    if (!v || (v->size() != 3 && v->size() != 6)) return Log(s, "not read: neither 3 nor 6 values");
-    if (!InRange(v->data(), 3)) return Log(s, "not read: value out of range");
+    if (!v || (v->size() != 3 && v->size() != 6)) return Log(s, NotRead(Why::kNotThreeOrSix));
+    if (!InRange(v->data(), 3)) return Log(s, NotRead(Why::kOutOfRange));
     MakePoint(Scaled(v->data()), v->size() == 6 ? v->data() + 3 : nullptr, true);
   }
 
   void StartSpline(const Statement& s) {
     DropArc();
     spline_ = PendingSpline{s.line, {}, {}, {}};
-    if (!s.args.empty()) spline_->error = "NURBS with arguments";
-    else if (!position_) spline_->error = "no position before it";
+    if (!s.args.empty()) spline_->error = Reason{Why::kNurbsWithArguments, {}};
+    else if (!position_) spline_->error = Reason{Why::kNoPosition, {}};
   }
 
   void SplineData(const Statement& s) {
-    if (!spline_) return Log(s, "not read: outside NURBS");
-    if (!spline_->error.empty()) return;
+    if (!spline_) return Log(s, NotRead(Why::kOutsideNurbs));
+    if (spline_->error) return;
     const auto v = AllNumbers(s);
     if (!v) {
-      spline_->error = s.word + " value not a number";
+      spline_->error = Reason{Why::kSplineValueNotNumber, {s.word}};
     } else if (s.word == "KNOT") {
       spline_->knots.insert(spline_->knots.end(), v->begin(), v->end());
     } else if (v->size() != 3 || !InRange(v->data(), 3)) {
-      spline_->error = "CNTRL without 3 values";
+      spline_->error = Reason{Why::kControlNotThree, {}};
     } else {
       spline_->control.push_back(Scaled(v->data()));
     }
     // Real splines have tens of values; a spline without end must not hold the file.
     if (spline_->knots.size() + spline_->control.size() > kMaxSplineValues) {
-      spline_->error = "more than " + std::to_string(kMaxSplineValues) + " knots and control points";
+      spline_->error = Reason{Why::kTooManySplineValues, {std::to_string(kMaxSplineValues)}};
       spline_->knots = {};
       spline_->control = {};
     }
@@ -511,14 +511,14 @@ class ExtendedReader::Impl {
   void FinishSpline() {
     PendingSpline spline = std::move(*spline_);
     spline_.reset();
-    if (spline.error.empty()) {
+    if (!spline.error) {
       SplineResult result = LineariseSpline(*position_, spline.control, spline.knots, tolerance_);
       spline.error = std::move(result.error);
-      if (spline.error.empty() && !WithinLimit(result.points.size())) {
+      if (!spline.error && !WithinLimit(result.points.size())) {
         return out_.passedOver.Add("NURBS", OverLimit(), spline.line);
       }
-      if (spline.error.empty()) {
-        if (result.coarse) out_.passedOver.Add("NURBS", "linearised coarser than the tolerance", spline.line);
+      if (!spline.error) {
+        if (result.coarse) out_.passedOver.Add("NURBS", HowId::kCoarse, spline.line);
         for (const Vec3& p : result.points) MakePoint(p, nullptr);
         if (Converting()) {
           ++out_.splines;
@@ -527,7 +527,7 @@ class ExtendedReader::Impl {
         return;
       }
     }
-    out_.passedOver.Add("NURBS", "not evaluated: " + spline.error, spline.line);
+    out_.passedOver.Add("NURBS", How(HowId::kNotEvaluated, *spline.error), spline.line);
   }
 
   // Feed per minute as mm/s; per revolution as mm/rev.
@@ -547,10 +547,9 @@ class ExtendedReader::Impl {
   }
 
   // Why a feed per revolution cannot be turned into a feed per second now.
-  std::optional<std::string> NoRpm() const {
+  std::optional<HowId> NoRpm() const {
     if (rpm_) return std::nullopt;
-    return surfaceSpeed_ ? "not converted: feed per revolution with only a surface speed; the last feed per minute kept"
-                         : "not converted: feed per revolution with no spindle speed; the last feed per minute kept";
+    return surfaceSpeed_ ? HowId::kPerRevolutionSurfaceSpeed : HowId::kPerRevolutionNoSpindle;
   }
 
   void Fedrat(const Statement& s) {
@@ -559,9 +558,9 @@ class ExtendedReader::Impl {
       if (!unit) unit = FeedUnitOf(a);
     }
     const auto value = FirstNumber(s);
-    if (!value) return Log(s, "not read: no value");
+    if (!value) return Log(s, NotRead(Why::kNoValue));
     // Written as it stands all the same, as the standard reading writes it.
-    if (*value <= 0) Log(s, *value < 0 ? kNegativeFeed : kZeroFeed);
+    if (*value <= 0) Log(s, *value < 0 ? HowId::kNegativeFeed : HowId::kZeroFeed);
     if (unit && PerRevolution(*unit)) {
       // Modal like the feed: a later spindle speed applies it.
       feedPerRevolution_ = FeedValue(*value, *unit);
@@ -582,9 +581,9 @@ class ExtendedReader::Impl {
       case SpindleSetting::Kind::kSurfaceSpeed:
         rpm_.reset();
         surfaceSpeed_ = true;
-        return Log(s, "not read: surface speed");
+        return Log(s, NotRead(Why::kSurfaceSpeed));
       case SpindleSetting::Kind::kNoValue:
-        return Log(s, "not read: no value");
+        return Log(s, NotRead(Why::kNoValue));
       case SpindleSetting::Kind::kSpeed:
         break;
     }
@@ -597,7 +596,7 @@ class ExtendedReader::Impl {
 
   void Tool(const Statement& s) {
     tool_ = ToolNumberOf(s);
-    if (!tool_) return Log(s, "not read: no tool number");
+    if (!tool_) return Log(s, NotRead(Why::kNoToolNumber));
     out_.op.ToolNumber = *tool_;
     if (out_.toolLoads++ < PassedOverLog::kMaxListed) out_.tools.push_back({*tool_, s.line, 0});
     out_.severalTools = out_.severalTools || *tool_ != out_.tools.front().number;
@@ -625,7 +624,7 @@ class ExtendedReader::Impl {
         cycle_.reset();
         cycleOn_.reset();
         unreadCycle_ = s.line;
-        return Log(s, "not read: " + c.error);
+        return Log(s, How(HowId::kNotRead, c.error));
       case CycleStatement::Kind::kStart:
         break;
     }
@@ -650,9 +649,8 @@ class ExtendedReader::Impl {
     cycleStart_ = position_;
   }
 
-  std::string OneFeed() const {
-    return "drilled in one feed to depth and out: over the limit of " + std::to_string(maxGenerated_) +
-           " generated points";
+  How OneFeed() const {
+    return How(HowId::kDrilledInOneFeed, {std::to_string(maxGenerated_)});
   }
 
   void Hole(const Statement& s, Vec3 hole, const double* axis) {
@@ -681,14 +679,14 @@ class ExtendedReader::Impl {
   // INDIRV/i,j,k or INDIRP/x,y,z: the direction of travel for the next go statement.
   void Indir(const Statement& s) {
     const auto v = AllNumbers(s);
-    if (!v || v->size() != 3) return Log(s, "not read: not 3 values");
-    if (!InRange(v->data(), 3)) return Log(s, "not read: value out of range");
+    if (!v || v->size() != 3) return Log(s, NotRead(Why::kNotThree));
+    if (!InRange(v->data(), 3)) return Log(s, NotRead(Why::kOutOfRange));
     Vec3 d{(*v)[0], (*v)[1], (*v)[2]};
     if (s.word == "INDIRP") {
-      if (!position_) return Log(s, "not read: no position before it");
+      if (!position_) return Log(s, NotRead(Why::kNoPosition));
       d = Scaled(v->data()) - *position_;
     }
-    if (!(Length(d) > 1e-12)) return Log(s, "not read: no direction");
+    if (!(Length(d) > 1e-12)) return Log(s, NotRead(Why::kNoDirection));
     direction_ = Unit(d);
   }
 
@@ -703,16 +701,16 @@ class ExtendedReader::Impl {
     for (std::string& a : args) {
       const std::string name = UpperName(a);
       if (name.empty() || name == "ON" || name == "TANTO" || name == "TO" || name == "PAST") continue;
-      if (const auto why = Unusable(name, true)) return Log(go, "not followed: " + *why);
+      if (const auto why = Unusable(name, true)) return Log(go, How(HowId::kNotFollowed, *why));
       a = CurveText(names_.at(name));
     }
     const DriveParse parse = ParseDrive(s.word, args);
-    if (!parse.statement) return Log(go, "not followed: " + parse.error);
+    if (!parse.statement) return Log(go, How(HowId::kNotFollowed, *parse.error));
     if (!toolSide_.empty() && s.word.find("TLON") == std::string::npos) {
-      return Log(go, "not followed: " + toolSide_ + " needs the cutter's size");
+      return Log(go, How(HowId::kNotFollowed, Reason{Why::kNeedsCutterSize, {toolSide_}}));
     }
-    if (!position_) return Log(go, "not followed: no position before it");
-    if (!direction_) return Log(go, "not followed: no direction of travel before it");
+    if (!position_) return Log(go, How(HowId::kNotFollowed, Reason{Why::kNoPosition, {}}));
+    if (!direction_) return Log(go, How(HowId::kNotFollowed, Reason{Why::kNoDirectionOfTravel, {}}));
     const Vec3 axis = Unit(toolAxis_);
     Vec3 wanted = *direction_;
     switch (parse.statement->go) {
@@ -721,15 +719,15 @@ class ExtendedReader::Impl {
       case GoWord::kLeft: wanted = Cross(axis, wanted); break;
       case GoWord::kRight: wanted = Cross(wanted, axis); break;
     }
-    if (!(Length(wanted) > 1e-9)) return Log(go, "not followed: the direction of travel is the tool axis");
+    if (!(Length(wanted) > 1e-9)) return Log(go, How(HowId::kNotFollowed, Reason{Why::kTravelAlongToolAxis, {}}));
     DriveStatement drive = *parse.statement;
     drive.drive = ScaledCurve(drive.drive, scale_);
     drive.check = ScaledCurve(drive.check, scale_);
     const DrivePath path = FollowDrive(drive, *position_, Unit(wanted), kOnCurve);
-    if (!path.error.empty()) return Log(go, "not followed: " + path.error);
+    if (path.error) return Log(go, How(HowId::kNotFollowed, *path.error));
     arcPoints_.clear();
     if (path.arc && LineariseArc(*path.arc, *position_, path.end, tolerance_, arcPoints_) == ArcOutcome::kCoarse) {
-      Log(go, "linearised coarser than the tolerance");
+      Log(go, HowId::kCoarse);
     }
     if (!WithinLimit(arcPoints_.size())) return Log(go, OverLimit());
     arcPoints_.push_back(path.end);
@@ -743,14 +741,14 @@ class ExtendedReader::Impl {
   void Units(const Statement& s) {
     std::string from;
     const auto inch = InchHint(s, from);
-    if (!inch) return Log(s, "not read: unknown units");
+    if (!inch) return Log(s, NotRead(Why::kUnknownUnits));
     SetUnits(*inch, std::move(from));
   }
 
   void Multax(const Statement& s) {
     if (s.args.empty() || IsWord(s.args[0], "ON")) multax_ = MultaxMode::kOn;
     else if (IsWord(s.args[0], "OFF")) multax_ = MultaxMode::kOff;
-    else Log(s, "not read: neither ON nor OFF");
+    else Log(s, NotRead(Why::kNotOnOrOff));
   }
 
   ExtendedReading out_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/language.h"
 #include "extended/default_scan.h"
 #include "extended/passed_over.h"
 
@@ -36,7 +37,11 @@ struct MotionFinding {
 // In the order of their first appearance.
 std::vector<MotionFinding> MotionFindings(const DefaultReading& reading);
 
-// A finding in English, one line (the examples above).
-std::string FindingText(const MotionFinding& finding);
+// A finding, one line (the examples above; in Japanese "CIRCLE 読み飛ばし: 2
+// 文、5、9 行目").
+std::string FindingText(const MotionFinding& finding, Language language = Language::kEnglish);
+
+// "line 5", "lines 5, 9, ...", "5、9 行目ほか": the first lines of an entry.
+std::string LinesText(const PassedOverEntry& entry, Language language);
 
 }  // namespace kelvo::extended

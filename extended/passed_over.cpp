@@ -46,21 +46,25 @@ WordKind ClassifyWord(std::string_view word) {
   return WordKind::kOther;
 }
 
-void PassedOverLog::Add(std::string_view word, std::string_view how, std::size_t line) {
-  if (!IsStatementWord(word) && word != "$$") word = "(text)";
-  if (how.size() > kMaxHow) how = how.substr(0, kMaxHow);  // a "how" may quote the file
-  key_.assign(word).append(1, '\0').append(how);
+void PassedOverLog::Add(std::string_view word, const How& how, std::size_t line) {
+  const bool text = !IsStatementWord(word) && word != "$$";
+  if (text) word = PassedOverLog::kText;
+  key_.assign(word).append(1, '\0').append(1, static_cast<char>(how.id)).append(1, static_cast<char>(how.why));
+  // An argument may quote the file: what the log keeps of it is bounded.
+  for (const std::string& a : how.args) key_.append(1, '\0').append(a, 0, kMaxHow);
   auto found = entryIndex_.find(key_);
   if (found == entryIndex_.end()) {
     if (entries_.size() == kMaxListed) {  // the first kind beyond the listed ones
-      entries_.push_back({std::string(kNotListed), "not listed: more than " + std::to_string(kMaxListed) + " kinds", 0, {}});
+      entries_.push_back({std::string(kNotListed), How(HowId::kNotListed, {std::to_string(kMaxListed)}), 0, {},
+                          Sentence::kNotListedWord});
     }
     if (entries_.size() > kMaxListed) {
       key_.assign(kNotListed);
       found = entryIndex_.try_emplace(key_, kMaxListed).first;
     } else {
       found = entryIndex_.try_emplace(key_, entries_.size()).first;
-      entries_.push_back({std::string(word), std::string(how), 0, {}});
+      entries_.push_back({std::string(word), how, 0, {}, text ? std::optional(Sentence::kTextWord) : std::nullopt});
+      for (std::string& a : entries_.back().how.args) a.resize(std::min(a.size(), kMaxHow));
     }
   }
   PassedOverEntry& e = entries_[found->second];
@@ -69,7 +73,7 @@ void PassedOverLog::Add(std::string_view word, std::string_view how, std::size_t
 }
 
 void PassedOverLog::AddOther(std::string_view word) {
-  key_.assign(IsStatementWord(word) ? word : "(text)");
+  key_.assign(IsStatementWord(word) ? word : kText);
   auto found = otherIndex_.find(key_);
   if (found == otherIndex_.end()) {
     if (others_.size() >= kMaxListed) key_.assign(kNotListed);

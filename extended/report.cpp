@@ -8,6 +8,7 @@
 #include "base/display_text.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
+#include "extended/outcome_text.h"
 #include "extended/text_format.h"
 
 namespace kelvo::extended {
@@ -125,6 +126,14 @@ ConversionReport CommonReport(const Reading& reading, std::string file, const ch
   return r;
 }
 
+// A how as the report words it: English, and no longer than a how ever was
+// (an argument may quote the file).
+std::string HowText(const How& how) {
+  std::string text = Worded(how);
+  if (text.size() > PassedOverLog::kMaxHow) text.resize(PassedOverLog::kMaxHow);
+  return text;
+}
+
 }  // namespace
 
 ConversionReport MakeReport(const DefaultReading& reading, std::string file) {
@@ -169,13 +178,13 @@ std::string FormatReportText(const ConversionReport& r) {
     std::size_t wordWidth = 9, howWidth = 3, countWidth = 5;
     for (const PassedOverEntry& e : r.passedOver) {
       wordWidth = std::max(wordWidth, TerminalSafe(e.word).size());
-      howWidth = std::max(howWidth, TerminalSafe(e.how).size());
+      howWidth = std::max(howWidth, TerminalSafe(HowText(e.how)).size());
       countWidth = std::max(countWidth, std::to_string(e.count).size());
     }
     t += "  " + Padded("Statement", wordWidth) + "  " + Padded("How", howWidth) + "  " + Padded("Count", countWidth, true) +
          "  First lines\n";
     for (const PassedOverEntry& e : r.passedOver) {
-      t += "  " + Padded(TerminalSafe(e.word), wordWidth) + "  " + Padded(TerminalSafe(e.how), howWidth) + "  " +
+      t += "  " + Padded(TerminalSafe(e.word), wordWidth) + "  " + Padded(TerminalSafe(HowText(e.how)), howWidth) + "  " +
            Padded(std::to_string(e.count), countWidth, true) + "  " + LineList(e.lines, ", ") + "\n";
     }
   }
@@ -235,7 +244,7 @@ std::string FormatReportJson(const ConversionReport& r) {
   if (!r.frame.empty()) j["frame"] = r.frame;
   j["passedOver"] = Json::array();
   for (const PassedOverEntry& e : r.passedOver) {
-    j["passedOver"].push_back({{"statement", e.word}, {"how", e.how}, {"count", e.count}, {"firstLines", e.lines}});
+    j["passedOver"].push_back({{"statement", e.word}, {"how", HowText(e.how)}, {"count", e.count}, {"firstLines", e.lines}});
   }
   j["alsoPassedOver"] = Json::object();
   for (const auto& [word, count] : r.alsoPassedOver) j["alsoPassedOver"][word] = count;

@@ -8,21 +8,21 @@ namespace {
 
 constexpr int kDegree = 3;
 
-// Why the knots do not make a sound clamped cubic, or an empty text: they
+// Why the knots do not make a sound clamped cubic, or nothing: they
 // rise from above zero, and no inner value repeats more than three times (a
 // fourth would break the path).
-std::string KnotError(const std::vector<Vec3>& control, const std::vector<double>& knots) {
+std::optional<Reason> KnotError(const std::vector<Vec3>& control, const std::vector<double>& knots) {
   if (knots.empty() || control.size() != knots.size() + 2) {
-    return std::to_string(knots.size()) + " knots for " + std::to_string(control.size()) + " control points";
+    return Reason{Why::kKnotCount, {std::to_string(knots.size()), std::to_string(control.size())}};
   }
-  if (!(knots.front() > 0.0)) return "knots do not start above zero";
+  if (!(knots.front() > 0.0)) return Reason{Why::kKnotsFromZero, {}};
   int repeats = 1;
   for (std::size_t i = 1; i < knots.size(); ++i) {
-    if (knots[i] < knots[i - 1]) return "knots fall";
+    if (knots[i] < knots[i - 1]) return Reason{Why::kKnotsFall, {}};
     repeats = knots[i] == knots[i - 1] ? repeats + 1 : 1;
-    if (repeats > kDegree || (i + 1 == knots.size() && repeats > 1)) return "knots repeat too often";
+    if (repeats > kDegree || (i + 1 == knots.size() && repeats > 1)) return Reason{Why::kKnotsRepeat, {}};
   }
-  return {};
+  return std::nullopt;
 }
 
 // de Boor's algorithm on the knot span `span` (its polynomial, also at the
@@ -57,7 +57,7 @@ SplineResult LineariseSpline(Vec3 start, const std::vector<Vec3>& control, const
                              double tolerance) {
   SplineResult result;
   result.error = KnotError(control, knots);
-  if (!result.error.empty()) return result;
+  if (result.error) return result;
 
   std::vector<Vec3> p{start};
   p.insert(p.end(), control.begin(), control.end());

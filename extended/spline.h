@@ -12,15 +12,17 @@
 // m + 2 CNTRL statements; anything else is not this form and is refused.
 
 #include <string>
+#include <optional>
 #include <vector>
 
+#include "extended/outcome.h"
 #include "extended/vec3.h"
 
 namespace kelvo::extended {
 
 struct SplineResult {
   std::vector<Vec3> points;  // after the start, up to and including the end
-  std::string error;         // why the spline was refused; empty when it was not
+  std::optional<Reason> error;  // why the spline was refused; nothing when it was not
   bool coarse = false;       // more than kMaxSplineSegments were needed: fewer were made
 };
 

@@ -149,7 +149,7 @@ std::optional<double> NumberValue(std::string_view arg) {
   return v;
 }
 
-std::string TooLongHow() { return "passed over: longer than " + std::to_string(kMaxLineText) + " bytes"; }
+How TooLongHow() { return How(HowId::kTooLong, {std::to_string(kMaxLineText)}); }
 
 bool IsWord(std::string_view arg, std::string_view upperWord) {
   if (arg.size() != upperWord.size()) return false;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "conversion/text_reader.h"
+#include "extended/outcome.h"
 
 namespace kelvo::extended {
 
@@ -106,7 +107,7 @@ inline constexpr double kMaxCoordinate = 1e9;
 std::optional<double> NumberValue(std::string_view arg);
 
 // How a reading passes over a line or statement longer than kMaxLineText.
-std::string TooLongHow();
+How TooLongHow();
 
 // Case-insensitive comparison of an argument with an upper-case word.
 bool IsWord(std::string_view arg, std::string_view upperWord);

@@ -61,8 +61,8 @@ ConversionSummary SummaryOf(const ToolpathOperation& op) {
 std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
   std::vector<MotionWarning> warnings;
   for (const extended::PassedOverEntry& e : log.entries()) {
-    if (e.how == "passed over" && extended::ClassifyWord(e.word) != extended::WordKind::kMotion) continue;
-    warnings.push_back({e.lines.front(), e.word, e.how, e.count});
+    if (e.how.id == extended::HowId::kPassedOver && extended::ClassifyWord(e.word) != extended::WordKind::kMotion) continue;
+    warnings.push_back({e.lines.front(), e.word, e.ownWord, e.how, e.count});
   }
   return warnings;
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -88,7 +89,8 @@ struct ConversionSummary {
 struct MotionWarning {
   std::size_t line = 0;    // the first such statement's line
   std::string word;        // its statement word ("CIRCLE")
-  std::string how;         // what became of it ("not used: no GOTO after it"), in English (Localized)
+  std::optional<extended::Sentence> ownWord;  // when `word` is the log's own ("(text)")
+  extended::How how;       // what became of it (not used: no GOTO after it)
   std::size_t statements = 1;  // how many statements like it
 };
 

@@ -1,8 +1,5 @@
 #pragma once
-// The languages the front ends speak to their users.
+// The languages the front ends speak to their users (one home below the
+// readings, which word their outcomes in either).
 
-namespace kelvo {
-
-enum class Language { kEnglish, kJapanese };
-
-}  // namespace kelvo
+#include "base/language.h"

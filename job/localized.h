@@ -1,10 +1,8 @@
 #pragma once
-// The words the portable core writes in English, in the user's language:
-// what a reading made of a statement ("not used: no GOTO after it", "passed
-// over", "names a point: read as 0,0,0"; the report's vocabulary, which the
-// report itself keeps in English) and the file layer's reasons ("read
-// failed: ...", "changed while it was being opened"). The core keeps one
-// wording, which files and tools rely on; the front ends show it through here.
+// The file layer's and staging's own reasons, which they still give as English
+// text ("PATH: changed while it was being opened", "read failed: ..."), in the
+// user's language. (The readings' outcomes and the job's details are ids,
+// worded from their tables: extended/outcome_text.h, job/messages.h.)
 
 #include <string>
 #include <string_view>

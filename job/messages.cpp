@@ -2,10 +2,21 @@
 
 #include "base/display_text.h"
 #include "base/file_io.h"
+#include "base/wording.h"
+#include "extended/outcome_text.h"
 #include "job/localized.h"
 
 namespace kelvo {
 namespace {
+
+// In the order of JobDetail.
+constexpr Wording<JobDetail> kDetails[] = {
+    {JobDetail::kReadFailed, "{1}: read failed: {2}", "{1}: 読み込みに失敗しました: {2}"},
+    {JobDetail::kOutOfMemory, "out of memory", "メモリが不足しています"},
+    {JobDetail::kStopped, "stopped: {1} left as it was", "中止しました: {1} は元のままです"},
+    {JobDetail::kPreviewNotWritten, "cannot write the preview: {1}", "プレビューを書き込めません: {1}"},
+};
+static_assert(Complete(kDetails, kJobDetails, false), "every JobDetail worded in both languages, in order");
 
 JobMessage Detail(JobText id, std::string text, std::string subject = {}) {
   return {true, std::move(text), id, std::move(subject)};
@@ -16,108 +27,76 @@ JobMessage Message(JobText id, const ProductText& text, Language language) {
 
 // "PATH: reason" for a failure: the file layer's words when it gave them,
 // else the path and the system's reason.
-std::string FileFailure(const JobResult& r) {
-  if (!r.errorText.empty()) return r.errorText;
+std::string FileFailure(const JobResult& r, Language language) {
+  if (!r.errorText.empty()) return Localized(language, r.errorText);
   return DisplayPath(r.errorPath) + (r.error ? ": " + SystemReason(r.error) : std::string());
 }
 
-// The messages, the product's texts in `language`, their details in the file layer's English words.
-std::vector<JobMessage> EnglishMessages(const JobResult& r, Language language) {
+}  // namespace
+
+std::string Worded(JobDetail detail, Language language, std::initializer_list<std::string> args) {
+  return Fill(PatternOf(kDetails[static_cast<std::size_t>(detail)], language), args.begin(), args.size());
+}
+
+std::vector<JobMessage> MessagesFor(const JobResult& r, Language language) {
   const JobMessage cannotOpen = Message(JobText::kCannotOpenFile, kMsgCannotOpenFile, language);
   const JobMessage failed = Message(JobText::kPathGenerationFailed, kMsgPathGenerationFailed, language);
   switch (r.status) {
     case JobStatus::kConverted:
       return {};
     case JobStatus::kPreviewNotWritten: {
-      const std::string why = FileFailure(r);
-      return {Detail(JobText::kPreviewNotWritten, "cannot write the preview: " + why, why)};
+      const std::string why = FileFailure(r, language);
+      return {Detail(JobText::kPreviewNotWritten, Worded(JobDetail::kPreviewNotWritten, language, {why}), why)};
     }
     case JobStatus::kCannotOpenInput:
-      return {Detail(JobText::kFileFailure, FileFailure(r)), cannotOpen, failed};
+      return {Detail(JobText::kFileFailure, FileFailure(r, language)), cannotOpen, failed};
     case JobStatus::kReadFailed:
-      return {Detail(JobText::kFileFailure, DisplayPath(r.errorPath) + ": read failed: " + SystemReason(r.error)),
+      return {Detail(JobText::kFileFailure,
+                     Worded(JobDetail::kReadFailed, language, {DisplayPath(r.errorPath), SystemReason(r.error)})),
               failed};
     case JobStatus::kCannotWriteOutput:
-      if (r.error || !r.errorText.empty()) return {Detail(JobText::kFileFailure, FileFailure(r)), failed};
+      if (r.error || !r.errorText.empty()) return {Detail(JobText::kFileFailure, FileFailure(r, language)), failed};
       return {failed};
     case JobStatus::kOutOfMemory:
-      return {Detail(JobText::kOutOfMemory, "out of memory"), failed};
+      return {Detail(JobText::kOutOfMemory, Worded(JobDetail::kOutOfMemory, language)), failed};
     case JobStatus::kMotionFindings:
     case JobStatus::kNoMotion:
       return {};
     case JobStatus::kStopped:
-      return {Detail(JobText::kStopped, "stopped: " + DisplayPath(r.errorPath) + " left as it was",
+      return {Detail(JobText::kStopped, Worded(JobDetail::kStopped, language, {DisplayPath(r.errorPath)}),
                      DisplayPath(r.errorPath))};
   }
   return {failed};
 }
 
-}  // namespace
-
-std::vector<JobMessage> MessagesFor(const JobResult& r, Language language) {
-  std::vector<JobMessage> messages = EnglishMessages(r, language);
-  for (JobMessage& m : messages) {
-    if (m.detail) {
-      m.text = Localized(language, m.text);
-      if (m.id == JobText::kPreviewNotWritten) m.subject = Localized(language, m.subject);
-    }
-  }
-  return messages;
-}
-
 std::string WarningText(const MotionWarning& w, Language language) {
-  const std::string line = std::to_string(w.line), how = Localized(language, w.how);
-  const std::string count = std::to_string(w.statements);
-  if (language == Language::kJapanese) {
-    return line + " 行目: " + w.word + " " + how + (w.statements > 1 ? " (" + count + " 文)" : "");
+  const std::string line = std::to_string(w.line), how = extended::Worded(w.how, language);
+  const std::string word = w.ownWord ? extended::Worded(*w.ownWord, language) : w.word;
+  if (w.statements > 1) {
+    return extended::Worded(extended::Sentence::kWarningMany, language, {line, word, how, std::to_string(w.statements)});
   }
-  return "line " + line + ": " + w.word + " " + how + (w.statements > 1 ? " (" + count + " statements)" : "");
-}
-
-std::string FindingText(const extended::MotionFinding& f, Language language) {
-  if (language == Language::kEnglish) return extended::FindingText(f);
-  const extended::PassedOverEntry& e = f.statements;
-  std::string lines;
-  for (std::size_t i = 0; i < e.lines.size(); ++i) lines += (i == 0 ? "" : "、") + std::to_string(e.lines[i]);
-  lines += " 行目";
-  if (e.count > e.lines.size()) lines += "ほか";
-  switch (f.kind) {
-    case extended::MotionFinding::Kind::kInchFeed:
-      return std::to_string(f.line) + " 行目の FEDRAT/IPM はインチですが、長さはミリメートルとして読まれます (UNITS/INCH がありません)";
-    case extended::MotionFinding::Kind::kLineEnds:
-      return "CR だけの改行で行が分かれず、複数の行が 1 行として読まれます: " + lines;
-    case extended::MotionFinding::Kind::kStatements:
-      break;
-  }
-  return e.word + " " + Localized(language, e.how) + ": " + std::to_string(e.count) + " 文、" + lines;
+  return extended::Worded(extended::Sentence::kWarningOne, language, {line, word, how});
 }
 
 std::string ToolsText(const extended::ToolsNotice& notice, Language language) {
-  const bool japanese = language == Language::kJapanese;
+  using extended::Sentence;
+  using extended::Worded;
   std::string list;
   for (const extended::ToolLoad& t : notice.tools) {
-    const std::string number = std::to_string(t.number), line = std::to_string(t.line);
-    if (!list.empty()) list += japanese ? "、" : ", ";
-    list += japanese ? number + " (" + line + " 行目)" : number + " from line " + line;
+    if (!list.empty()) list += Worded(Sentence::kListSeparator, language);
+    list += Worded(Sentence::kToolFromLine, language, {std::to_string(t.number), std::to_string(t.line)});
   }
   const std::string tool = std::to_string(notice.tool);
   switch (notice.kind) {
     case extended::ToolsNotice::Kind::kNone:
       break;
     case extended::ToolsNotice::Kind::kAllUnderOne:
-      return japanese ? "複数の工具: " + list + "。すべての動作を工具 " + tool + " として変換します (パスファイルが示す工具は 1 つです)"
-                      : "several tools: " + list + "; all their motion is converted under tool " + tool +
-                            " (the path file names one tool)";
+      return Worded(Sentence::kToolsAllUnderOne, language, {list, tool});
     case extended::ToolsNotice::Kind::kOnlyOne:
-      return japanese ? "複数の工具: " + list + "。工具 " + tool + " の動作だけを変換します"
-                      : "several tools: " + list + "; only the motion of tool " + tool + " is converted";
+      return Worded(Sentence::kToolsOnlyOne, language, {list, tool});
     case extended::ToolsNotice::Kind::kNotLoaded:
-      if (japanese) {
-        return "工具 " + tool + " はこのファイルで読み込まれていません" + (list.empty() ? "" : " (工具: " + list + ")") +
-               "。動作は変換しません";
-      }
-      return "tool " + tool + " is not loaded in this file" + (list.empty() ? "" : " (tools: " + list + ")") +
-             ": no motion converted";
+      if (list.empty()) return Worded(Sentence::kToolNotLoaded, language, {tool});
+      return Worded(Sentence::kToolNotLoadedAmong, language, {tool, list});
   }
   return {};
 }

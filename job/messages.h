@@ -5,6 +5,7 @@
 // prints the details and the messages on stderr, in the user's language.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,16 @@ enum class JobText {
   kPreviewNotWritten,     // detail; `subject` "PATH: reason"
 };
 
+// The details the job words itself, worded from one table in each language.
+enum class JobDetail {
+  kReadFailed,         // the file, the system's reason
+  kOutOfMemory,
+  kStopped,            // the path file left as it was
+  kPreviewNotWritten,  // "PATH: reason"
+};
+inline constexpr std::size_t kJobDetails = static_cast<std::size_t>(JobDetail::kPreviewNotWritten) + 1;
+std::string Worded(JobDetail detail, Language language, std::initializer_list<std::string> args = {});
+
 struct JobMessage {
   // A detail names the file and the system's reason in plain words, for
   // people reading a terminal; a message is one of the product's texts above.
@@ -67,7 +78,7 @@ std::string WarningText(const MotionWarning& warning, Language language = Langua
 
 // A finding of the motion check, one line: "CIRCLE passed over: 2
 // statements, lines 5, 9", "CIRCLE 読み飛ばし: 2 文、5、9 行目".
-std::string FindingText(const extended::MotionFinding& finding, Language language);
+using extended::FindingText;
 
 // What the user must know about the tools of a file read the extended way
 // (several tools, or the one asked for never loaded); empty when nothing.

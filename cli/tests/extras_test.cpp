@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,77 @@ TEST(ConvertExtras, CorpusInchFileIsReadInInches) {
   EXPECT_EQ(report["units"], "inch");
   EXPECT_EQ(report["unitsFrom"], "FEDRAT/IPM, line 15");
   EXPECT_EQ(report["extents"], nlohmann::json::parse(R"({"min": [-108.511, -76.576, 24.62], "max": [93.086, 76.406, 76.2]})"));
+}
+
+
+// What kelvo-convert tells a user on stderr, in each language, holds nothing
+// of the other one: besides the file names, statement words and option
+// names, no English word for a Japanese user and no Japanese for an English
+// one. Each file is read both ways, with the tool notices as well.
+void ExpectOnlyItsLanguage(const std::filesystem::path& input, const std::vector<std::vector<std::string>>& runs) {
+  static const std::regex englishWord("[a-z]{3,}"), option("--[a-z-]+( extended)?");
+  test::TempDir dir;
+  const std::string in = U8(input), out = U8(dir / "out.path");
+  const auto shown = [&](const std::string& err) {
+    std::string text = std::regex_replace(err, option, "");
+    for (const std::string& path : {in, out}) {
+      for (std::size_t at; (at = text.find(path)) != std::string::npos;) text.erase(at, path.size());
+    }
+    for (std::size_t at; (at = text.find("kelvo-convert")) != std::string::npos;) text.erase(at, 13);
+    return text;
+  };
+  for (const std::vector<std::string>& extra : runs) {
+    std::vector<std::string> args{in, "-o", out};
+    args.insert(args.end(), extra.begin(), extra.end());
+    SCOPED_TRACE(in + (extra.empty() ? "" : " " + extra.front()) + (extra.size() > 1 ? " " + extra.back() : ""));
+    const Conversion japanese = RunCliIn(Language::kJapanese, args);
+    const Conversion english = RunCliIn(Language::kEnglish, args);
+    EXPECT_EQ(japanese.code, english.code);
+    const std::string ja = shown(japanese.err), en = shown(english.err);
+    std::smatch word;
+    EXPECT_FALSE(std::regex_search(ja, word, englishWord)) << "\"" << word.str() << "\" in\n" << japanese.err;
+    // Kana and the common kanji start with E3 to E9 in UTF-8 (the ellipsis, E2, is English too).
+    EXPECT_EQ(std::count_if(en.begin(), en.end(), [](char c) { return c >= '\xE3' && c <= '\xE9'; }), 0) << english.err;
+  }
+}
+
+const std::vector<std::vector<std::string>> kBothReadings = {{}, {"--dialect", "extended"}};
+
+TEST(ConvertExtras, EachUserReadsOnlyTheirLanguage) {
+  test::TempDir dir;
+  // What the readings say of statements, one of a kind each: a table turn, a
+  // feed per revolution with only a surface speed, named geometry used and
+  // not defined, drives that cannot be followed, cycles read and not, an arc
+  // and a spline left unused, two tools, frames, feeds of zero or less, a
+  // comment's numbers, a name too long to keep (logged as text, not a
+  // statement word) and line ends of CR alone.
+  test::WriteBytes(dir / "outcomes.apt",
+                   "PARTNO/LANGUAGES\nUNITS/MM\nLOADTL/1\nSPINDL/SFM,200\nFEDRAT/0.1,MMPR\nGOTO/0,0,0\nROTABL/90,CLW\n"
+                   "P1=POINT/1,2,3\nL1=LINE/0,0,0,10,0,0\nC1=CIRCLE/0,0,0,5\nP2=POINT/INTOF,L1,C1\nGOTO/P1\nGOTO/P9\n"
+                   "GOTO/P2\nINDIRV/1,0,0\nGOFWD/L1,ON,C1\nGOFWD/C7,ON,L1\nTLLFT,GOFWD/L1,ON,C1\nGOFWD/(LINE/0,0,0),ON,L1\n"
+                   "CYCLE/DRILL,FEDTO,5,MMPM,100\nGOTO/1,1,0\nCYCLE/MILL,5\nGOTO/2,2,0\nCYCLE/OFF\n"
+                   "CIRCLE/0,0,0,0,0,1,1\nNURBS/1\nLOADTL/2\nFEDRAT/0\nMSYS/10,0,0,1,0,0,0,1,0\nCSYS/1,2\n"
+                   "GOTO/1,2,3 $$ retract 0,1,0\nFEDRAT/-600,MMPM\nGODLTA/1,2\nMULTAX/SOMETIMES\n" +
+                       std::string(70, 'Q') + "=POINT/1,2,3\nGOTO/4,5,6\rGOTO/7,8,9\n");
+  const std::vector<std::vector<std::string>> runs = {{},
+                                                      {"--dialect", "extended"},
+                                                      {"--dialect", "extended", "--only-tool", "2"},
+                                                      {"--dialect", "extended", "--only-tool", "7"},
+                                                      {"--dialect", "extended", "--frame", "world"}};
+  ExpectOnlyItsLanguage(dir / "outcomes.apt", runs);
+  for (const auto& entry : std::filesystem::directory_iterator(test::DataDir())) {
+    if (entry.path().extension() != ".md" && entry.path().filename() != ".gitattributes") {
+      ExpectOnlyItsLanguage(entry.path(), kBothReadings);
+    }
+  }
+}
+
+TEST(ConvertExtras, EachUserReadsOnlyTheirLanguageOnTheCorpus) {
+  const std::filesystem::path corpus = test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << test::kNoCorpus;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().filename() != "README.md") ExpectOnlyItsLanguage(entry.path(), kBothReadings);
+  }
 }
 
 }  // namespace

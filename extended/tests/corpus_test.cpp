@@ -18,6 +18,7 @@
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
 #include "extended/machine_state.h"
+#include "extended/outcome_text.h"
 #include "extended/statements.h"
 #include "test_files.h"
 
@@ -115,11 +116,11 @@ TEST_P(Corpus, ReadsEveryMotionStatement) {
   // the same ones the standard reading's check names.
   std::vector<PassedOverEntry> moving, named;
   for (const PassedOverEntry& e : plain.passedOver.entries()) {
-    if (IsFrameWord(e.word) && e.how == "passed over") moving.push_back({e.word, std::string(kFrameNotApplied), e.count, e.lines});
+    if (IsFrameWord(e.word) && e.how.id == HowId::kPassedOver) moving.push_back({e.word, HowId::kFrameNotApplied, e.count, e.lines});
   }
   for (const PassedOverEntry& e : r.passedOver.entries()) {
-    if (e.how == kFrameNotApplied) named.push_back(e);
-    else EXPECT_EQ(e.how, "passed over") << e.word << " at line " << e.lines.front();
+    if (e.how.id == HowId::kFrameNotApplied) named.push_back(e);
+    else EXPECT_EQ(Worded(e.how), "passed over") << e.word << " at line " << e.lines.front();
   }
   EXPECT_EQ(named, moving);
 }

@@ -1,4 +1,5 @@
 #include "extended/extended_reader.h"
+#include "extended/outcome_text.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -146,7 +147,7 @@ TEST(ExtendedReader, LogsWhatItCannotUse) {
     ASSERT_EQ(r.passedOver.entries().size(), 1u);
     const PassedOverEntry& e = r.passedOver.entries()[0];
     EXPECT_EQ(e.word, c.word);
-    EXPECT_EQ(e.how, c.how);
+    EXPECT_EQ(Worded(e.how), c.how);
     EXPECT_EQ(e.count, 1u);
     EXPECT_EQ(e.lines, std::vector<std::size_t>{c.line});
   }
@@ -299,8 +300,11 @@ TEST(ExtendedReader, ListsOfToolsAndSplineDataAreBounded) {
   spline += "GOTO/5,5,5\n";
   const ExtendedReading s = ReadExtendedApt(spline);
   ASSERT_FALSE(s.passedOver.entries().empty());
-  EXPECT_EQ(s.passedOver.entries().front(),
-            (PassedOverEntry{"NURBS", "not evaluated: more than 10000 knots and control points", 1, {2}}));
+  const PassedOverEntry& nurbs = s.passedOver.entries().front();
+  EXPECT_EQ(nurbs.word, "NURBS");
+  EXPECT_EQ(nurbs.count, 1u);
+  EXPECT_EQ(nurbs.lines, std::vector<std::size_t>{2});
+  EXPECT_EQ(Worded(nurbs.how), "not evaluated: more than 10000 knots and control points");
   EXPECT_EQ(s.points, 2u);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "extended/arc.h"
+#include "extended/outcome_text.h"
 #include "extended/spline.h"
 
 namespace kelvo::extended {
@@ -128,7 +129,7 @@ Vec3 Bezier(const Vec3 (&p)[4], double t) {
 TEST(Spline, OneKnotIsACubicBezier) {
   const Vec3 p[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 5}};
   const SplineResult r = LineariseSpline(p[0], {p[1], p[2], p[3]}, {1.0}, 0.01);
-  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.error, std::nullopt);
   ASSERT_GT(r.points.size(), 3u);
   for (std::size_t k = 0; k < r.points.size(); ++k) {
     SCOPED_TRACE(k);
@@ -150,7 +151,7 @@ TEST(Spline, StaysWithinTheTolerance) {
     SCOPED_TRACE(tolerance);
     const SplineResult coarse = LineariseSpline(start, control, knots, tolerance);
     const SplineResult dense = LineariseSpline(start, control, knots, tolerance / 1000);
-    ASSERT_EQ(coarse.error, "");
+    ASSERT_EQ(coarse.error, std::nullopt);
     EXPECT_LE(Deviation(Path(start, coarse.points, coarse.points.back()), dense.points), tolerance);
     EXPECT_EQ(coarse.points.back(), control.back());
   }
@@ -175,7 +176,8 @@ TEST(Spline, RefusesKnotsThatDoNotFit) {
     std::vector<Vec3> control;
     for (std::size_t i = 1; i <= c.controlPoints; ++i) control.push_back({static_cast<double>(i), 0, 0});
     const SplineResult r = LineariseSpline({0, 0, 0}, control, c.knots, 0.01);
-    EXPECT_EQ(r.error, c.error);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(Worded(*r.error), c.error);
     EXPECT_TRUE(r.points.empty());
   }
 }

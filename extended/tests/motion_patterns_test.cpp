@@ -9,6 +9,7 @@
 
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
+#include "extended/outcome_text.h"
 #include "extended/preview_svg.h"
 #include "extended/report.h"
 
@@ -224,9 +225,9 @@ TEST(CannedCycles, UnknownFormsKeepTheirHolesAsPlainMoves) {
     EXPECT_EQ(r.holes, 0u);
     ASSERT_EQ(r.passedOver.entries().size(), 2u);
     EXPECT_EQ(r.passedOver.entries()[0].word, "CYCLE");
-    EXPECT_EQ(r.passedOver.entries()[0].how, c.how);
+    EXPECT_EQ(Worded(r.passedOver.entries()[0].how), c.how);
     EXPECT_EQ(r.passedOver.entries()[1].word, "GOTO");
-    EXPECT_EQ(r.passedOver.entries()[1].how, "kept as a plain move: a hole of the CYCLE on line 1, not read");
+    EXPECT_EQ(Worded(r.passedOver.entries()[1].how), "kept as a plain move: a hole of the CYCLE on line 1, not read");
     EXPECT_EQ(r.passedOver.entries()[1].lines, (std::vector<std::size_t>{2, 3}));
   }
   // The next cycle that can be read drills again.
@@ -276,7 +277,7 @@ TEST(CannedCycles, PastTheLimitAHoleIsDrilledInOneFeed) {
   EXPECT_EQ(r.op.points.size(), 1 + 30 + 3 + 3);  // the first hole: 30 points, within 40
   const PassedOverEntry* e = Logged(r, "GOTO");
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->how, "drilled in one feed to depth and out: over the limit of 40 generated points");
+  EXPECT_EQ(Worded(e->how), "drilled in one feed to depth and out: over the limit of 40 generated points");
   EXPECT_EQ(e->lines, (std::vector<std::size_t>{4, 5}));
 }
 
@@ -327,7 +328,7 @@ TEST(NamedGeometry, UnusableNamesAreNamed) {
     ASSERT_EQ(r.passedOver.entries().size(), 1u);
     const PassedOverEntry& e = r.passedOver.entries()[0];
     EXPECT_EQ(e.word, c.word);
-    EXPECT_EQ(e.how, c.how);
+    EXPECT_EQ(Worded(e.how), c.how);
     EXPECT_EQ(e.lines, std::vector<std::size_t>{c.line});
     ASSERT_EQ(r.op.points.size(), 1u);
   }
@@ -360,7 +361,7 @@ TEST(FeedPerRevolution, TimesTheSpindleSpeed) {
     const PassedOverEntry* fedrat = Logged(r, "FEDRAT");
     if (c.how) {
       ASSERT_NE(fedrat, nullptr);
-      EXPECT_EQ(fedrat->how, c.how);
+      EXPECT_EQ(Worded(fedrat->how), c.how);
     } else {
       EXPECT_EQ(fedrat, nullptr);
     }
@@ -515,7 +516,7 @@ TEST(DriveGeometry, SaysWhyItCannotFollow) {
     const ExtendedReading r = ReadExtendedApt(c.text);
     const PassedOverEntry* e = Logged(r, std::string(c.text).find("GORGT") != std::string::npos ? "GORGT" : "GOFWD");
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->how, c.how);
+    EXPECT_EQ(Worded(e->how), c.how);
     EXPECT_EQ(r.drives, 0u);
   }
 }

@@ -1,3 +1,4 @@
+#include "extended/outcome_text.h"
 #include "extended/report.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(DefaultScan, SaysWhatTheDefaultReaderPassesOver) {
     SCOPED_TRACE(c.name);
     const DefaultReading r = ReadAsDefault(c.text);
     std::vector<std::pair<std::string, std::string>> got;
-    for (const PassedOverEntry& e : r.passedOver.entries()) got.emplace_back(e.word, e.how);
+    for (const PassedOverEntry& e : r.passedOver.entries()) got.emplace_back(e.word, Worded(e.how));
     EXPECT_EQ(got, c.entries);
   }
 }
@@ -226,7 +227,8 @@ TEST(Report, StatementsOverTheLimitArePassedOverAndNamed) {
   const std::string text = "GOTO/1,2,3\nGOTO/1," + std::string(kMaxLineText, '2') + ",3\nGOTO/4,5,6\n$$ " +
                            std::string(kMaxLineText, 'c') + "\nFEDRAT/1,$\n" + std::string(kMaxLineText - 9, '0') +
                            ",$\n3\nGOTO/7,8," + std::string(kMaxLineText - 16, ' ') + "9\n";
-  const PassedOverEntry tooLong{"GOTO", "passed over: longer than 65536 bytes", 1, {2}};
+  const PassedOverEntry tooLong{"GOTO", TooLongHow(), 1, {2}};
+  EXPECT_EQ(Worded(tooLong.how), "passed over: longer than 65536 bytes");
   const DefaultReading standard = ReadAsDefault(text);
   EXPECT_EQ(standard.op.points.size(), 3u);
   ASSERT_FALSE(standard.passedOver.entries().empty());
@@ -237,7 +239,7 @@ TEST(Report, StatementsOverTheLimitArePassedOverAndNamed) {
   const ExtendedReading extended = ReadExtendedApt(text);
   EXPECT_EQ(extended.points, 3u);
   EXPECT_EQ(extended.passedOver.entries(),
-            (std::vector<PassedOverEntry>{tooLong, {"FEDRAT", "passed over: longer than 65536 bytes", 1, {5}}}));
+            (std::vector<PassedOverEntry>{tooLong, {"FEDRAT", TooLongHow(), 1, {5}}}));
 }
 
 // Distinct words beyond the listed number are counted together, in both
@@ -261,7 +263,7 @@ TEST(Report, ListsAtMostAThousandKindsAndCountsTheRest) {
     EXPECT_EQ(report.passedOver.front().count, 2u);
     const PassedOverEntry& rest = report.passedOver.back();
     EXPECT_EQ(rest.word, "(not listed)");
-    EXPECT_EQ(rest.how, "not listed: more than 1000 kinds");
+    EXPECT_EQ(Worded(rest.how), "not listed: more than 1000 kinds");
     EXPECT_EQ(rest.count, 1000u);
     EXPECT_EQ(rest.lines, (std::vector<std::size_t>{3002, 3003, 3005, 3006, 3008}));
     const auto json = nlohmann::ordered_json::parse(FormatReportJson(report));

@@ -11,6 +11,8 @@
 #include "base/file_io.h"
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
+#include "extended/outcome_text.h"
+#include "job/messages.h"
 #include "test_files.h"
 
 namespace kelvo {
@@ -21,21 +23,10 @@ TEST(Localized, JapaneseWordingsOfTheCore) {
     const char* english;
     const char* japanese;
   } cases[] = {
-      {"passed over", "読み飛ばし"},
-      {"not used: no GOTO after it", "不使用: 後に GOTO がない"},
-      {"names a point: read as 0,0,0", "点の名前を指定: 0,0,0 として読み取り"},
-      {"read as GOTO", "GOTO として読み取り"},
-      // A wording inside another one is translated in turn.
-      {"not read: unknown form MILL", "読み取れず: 不明な形式 MILL"},
-      {"not followed: CIRCLE with 4 values", "たどらず: 値が 4 個の CIRCLE"},
-      // A count is a number only: this one is a wording of its own.
-      {"not read: 4 values", "読み取れず: 値が 4 個"},
-      {"not read: neither 1 nor 3 values", "読み取れず: 値が 1 個でも 3 個でもない"},
       // "PATH: reason": the path stays, even with ": " in it; the system's words stay.
       {"/jobs/a: b.apt: read failed: Input/output error", "/jobs/a: b.apt: 読み込みに失敗しました: Input/output error"},
       {"C:\\jobs\\a.path: is a folder", "C:\\jobs\\a.path: フォルダーです"},
       {"/jobs/a.apt: No such file or directory", "/jobs/a.apt: No such file or directory"},
-      {"stopped: /jobs/vantrel.path left as it was", "中止しました: /jobs/vantrel.path は元のままです"},
       // What the table does not know stays as it is.
       {"not read", "not read"},
       {"", ""},
@@ -45,6 +36,31 @@ TEST(Localized, JapaneseWordingsOfTheCore) {
     EXPECT_EQ(Localized(Language::kJapanese, c.english), c.japanese);
     EXPECT_EQ(Localized(Language::kEnglish, c.english), c.english);
   }
+}
+
+// The job's own details, each in both languages with its arguments; a
+// stopped conversion told in Japanese names the path file kept.
+TEST(JobDetails, EveryDetailIsWordedInBothLanguages) {
+  const std::regex englishWord("[a-z]{3,}");
+  for (std::size_t i = 0; i < kJobDetails; ++i) {
+    SCOPED_TRACE(i);
+    const auto detail = static_cast<JobDetail>(i);
+    const std::string english = Worded(detail, Language::kEnglish, {"#1#", "#2#"});
+    const std::string japanese = Worded(detail, Language::kJapanese, {"#1#", "#2#"});
+    EXPECT_NE(english, japanese);
+    EXPECT_TRUE(std::regex_search(english, englishWord)) << english;
+    EXPECT_FALSE(std::regex_search(japanese, englishWord)) << japanese;
+    for (const char* arg : {"#1#", "#2#"}) {
+      EXPECT_EQ(english.find(arg) == std::string::npos, japanese.find(arg) == std::string::npos) << english << japanese;
+    }
+  }
+  JobResult stopped;
+  stopped.status = JobStatus::kStopped;
+  stopped.errorPath = "/jobs/vantrel.path";
+  const std::vector<JobMessage> shown = MessagesFor(stopped, Language::kJapanese);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "中止しました: /jobs/vantrel.path は元のままです");
+  EXPECT_EQ(MessagesFor(stopped)[0].text, "stopped: /jobs/vantrel.path left as it was");
 }
 
 // Every wording the readers give for a statement has its Japanese: a new
@@ -67,9 +83,9 @@ TEST(Localized, EveryWordingOfTheReadersHasJapanese) {
   for (const auto& entry : std::filesystem::directory_iterator(test::CorpusDir(), error)) {
     if (entry.path().filename() != "README.md") files.push_back(entry.path());
   }
-  std::set<std::string> hows;
+  std::set<std::string> hows;  // in Japanese
   const auto collect = [&hows](const extended::PassedOverLog& log) {
-    for (const extended::PassedOverEntry& e : log.entries()) hows.insert(e.how);
+    for (const extended::PassedOverEntry& e : log.entries()) hows.insert(extended::Worded(e.how, Language::kJapanese));
   };
   std::vector<std::string> all(std::begin(texts), std::end(texts));
   for (const auto& f : files) all.push_back(test::ReadBytes(f));
@@ -79,10 +95,7 @@ TEST(Localized, EveryWordingOfTheReadersHasJapanese) {
   }
   EXPECT_GE(hows.size(), 12u) << "the fixture no longer shows the readers' wordings";
   const std::regex englishWord("[a-z]{3,}");
-  for (const std::string& how : hows) {
-    const std::string japanese = Localized(Language::kJapanese, how);
-    EXPECT_FALSE(std::regex_search(japanese, englishWord)) << how << " -> " << japanese;
-  }
+  for (const std::string& japanese : hows) EXPECT_FALSE(std::regex_search(japanese, englishWord)) << japanese;
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+#pragma once
+// The languages Kelvo speaks to its users.
+
+namespace kelvo {
+
+enum class Language { kEnglish, kJapanese };
+
+}  // namespace kelvo
