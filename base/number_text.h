@@ -3,6 +3,7 @@
 // comma would collide with the column separator, so the full stop is used
 // whatever the process locale says.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,25 +18,47 @@ namespace kelvo {
 double ParseReal(std::string_view text);
 
 namespace detail {
-// Skips the decimal digits at q, four at a time where it can, appending them
-// to m when `kValue`; returns the end of the digits.
+// The bytes at q, up to 8 and not past `end`, the first in the lowest byte;
+// zero bytes stand for those past the end.
+inline std::uint64_t LoadUpTo8(const char* q, const char* end) {
+  std::uint64_t v = 0;
+  if (end - q >= 8) {
+    std::memcpy(&v, q, 8);
+    return v;
+  }
+  for (const char* b = end; b != q;) v = v << 8 | static_cast<unsigned char>(*--b);
+  return v;
+}
+
+// How many of the bytes of v, from the lowest, are decimal digits (0 to 8).
+inline int LeadingDigits(std::uint64_t v) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const std::uint64_t atLeast0 = (v | kHigh) - 0x3030303030303030u;  // high bit: low 7 bits >= '0'
+  const std::uint64_t above9 = (v & ~kHigh) + 0x4646464646464646u;   // high bit: low 7 bits > '9'
+  const std::uint64_t notDigit = (~atLeast0 | above9 | v) & kHigh;
+  return notDigit != 0 ? std::countr_zero(notDigit) >> 3 : 8;
+}
+
+// Skips the decimal digits at q, appending them to m when `kValue`; returns
+// the end of the digits. Without the value, eight are looked at at once;
+// with it, four are taken at once where they are all digits.
 template <bool kValue>
 inline const char* AccumulateDigits(const char* q, const char* end, std::uint64_t& m) {
+  if constexpr (!kValue) {
+    for (int n = 8; n == 8; q += n) n = LeadingDigits(LoadUpTo8(q, end));
+    return q;
+  }
   while (end - q >= 4) {
     std::uint32_t v;
     std::memcpy(&v, q, 4);
     if (((v & 0xF0F0F0F0u) | (((v + 0x06060606u) & 0xF0F0F0F0u) >> 4)) != 0x33333333u) break;  // not 4 digits
-    if constexpr (kValue) {
-      v &= 0x0F0F0F0Fu;
-      v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
-      v = (v * 100 + (v >> 16)) & 0xFFFFu;
-      m = m * 10000 + v;  // wraps only for more than 19 digits, which are refused
-    }
+    v &= 0x0F0F0F0Fu;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0xFFFFu;
+    m = m * 10000 + v;  // wraps only for more than 19 digits, which are refused
     q += 4;
   }
-  for (unsigned d; q != end && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) < 10; ++q) {
-    if constexpr (kValue) m = m * 10 + d;
-  }
+  for (unsigned d; q != end && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) < 10; ++q) m = m * 10 + d;
   return q;
 }
 }  // namespace detail
