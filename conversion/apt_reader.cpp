@@ -89,6 +89,22 @@ std::string_view AfterSlash(std::string_view line) {
   return slash == std::string_view::npos ? std::string_view() : line.substr(slash + 1);
 }
 
+// "x, y, z[, i, j, k]": one to six plain decimals (ScanPlainDecimal),
+// separated by commas, blanks around each. Whether the text is that, and,
+// with `kValues`, the numbers in `values` (those not given left as they were).
+template <bool kValues>
+bool ScanPlainNumbers(const char* p, const char* end, double (&values)[6]) {
+  for (int n = 0;; ++n) {
+    while (p < end && IsSpace(*p)) ++p;
+    PlainDecimal d;
+    if (n == 6 || !ScanPlainDecimal<kValues>(p, end, d)) return false;
+    if constexpr (kValues) values[n] = d.Value();
+    while (p < end && IsSpace(*p)) ++p;
+    if (p == end) return true;
+    if (*p++ != ',') return false;
+  }
+}
+
 }  // namespace
 
 std::string_view ArgumentsAsRead(std::string_view line) {
@@ -143,11 +159,12 @@ template <bool kMakePoint>
 unsigned AptReader::Read(std::string_view line, bool& plainGoto) {
   plainGoto = false;
   if (line.size() > kMaxLineText) return 0;  // no statement: passed over whole
+  const std::string_view whole = line;
   std::size_t lead = 0;
   while (lead < line.size() && IsSpace(line[lead])) ++lead;
   line.remove_prefix(lead);
   if (line.starts_with("$$")) return 0;
-  if (line.starts_with("GOTO/") && TryPlainGoto<kMakePoint>(line.substr(5))) {
+  if (line.starts_with("GOTO") && TryPlainGoto<kMakePoint>(line.substr(4), whole)) {
     plainGoto = true;
     return kLinePoint;
   }
@@ -218,21 +235,25 @@ unsigned AptReader::Read(std::string_view line, bool& plainGoto) {
 
 // The common line "GOTO/x,y,z[,i,j,k]" of plain decimals: when nothing but
 // numbers, commas and blanks follow the slash, no other keyword can be in
-// the line, and the point is made straight away. Anything else (empty
-// fields, exponents, words, more than six values) takes the general path.
+// the line, and the point is made straight away (the general path below
+// would make the same). Anything else (empty fields, exponents, words, more
+// than six values) takes the general path. Blanks before the slash
+// ("GOTO / x, y, z", as some systems write it) count too, in a line with no
+// CR anywhere: a CR inside a line is what the motion check looks at such a
+// line for. `afterWord`: the text after "GOTO", `whole`: the line.
 template <bool kMakePoint>
-bool AptReader::TryPlainGoto(std::string_view arguments) {
-  double v[6] = {0, 0, 0, 0, 0, 0};
-  const char* p = arguments.data();
-  const char* const end = p + arguments.size();
-  for (int n = 0;; ++n) {
+bool AptReader::TryPlainGoto(std::string_view afterWord, std::string_view whole) {
+  const char* p = afterWord.data();
+  const char* const end = p + afterWord.size();
+  if (p != end && *p != '/') {
     while (p < end && IsSpace(*p)) ++p;
-    if (n == 6 || !ParsePlainDecimal(p, end, v[n])) return false;
-    while (p < end && IsSpace(*p)) ++p;
-    if (p == end) break;
-    if (*p++ != ',') return false;
+    if (p == end || *p != '/' || whole.find('\r') != std::string_view::npos) return false;
   }
-  if constexpr (kMakePoint) MakePoint(v);
+  if (p == end) return false;
+  ++p;  // the slash
+  double values[6] = {0, 0, 0, 0, 0, 0};
+  if (!ScanPlainNumbers<kMakePoint>(p, end, values)) return false;
+  if constexpr (kMakePoint) MakePoint(values);
   return true;
 }
 

@@ -98,8 +98,9 @@ class AptReader {
   // LineAction bits (0: passed over).
   unsigned ProcessLine(std::string_view line);
 
-  // The same, also telling whether the line was nothing but "GOTO/" and
-  // plain numbers: a statement of its own, no "$", no other keyword. With
+  // The same, also telling whether the line was nothing but "GOTO/" (or
+  // "GOTO /" in a line without a CR) and plain numbers: a statement of its
+  // own, no "$", no other keyword. With
   // `makePoint` false no point is made (the tool, spindle and units are read
   // as ever): a scan that needs no positions costs a fraction of a reading.
   unsigned ProcessLine(std::string_view line, bool makePoint, bool& plainGoto);
@@ -112,7 +113,7 @@ class AptReader {
   template <bool kMakePoint>
   unsigned Read(std::string_view line, bool& plainGoto);
   template <bool kMakePoint>
-  bool TryPlainGoto(std::string_view arguments);
+  bool TryPlainGoto(std::string_view afterWord, std::string_view whole);
   void MakePoint(const double (&values)[6]);
   void SetFeed(double value, double factor, bool factorKnown);
 

@@ -1,6 +1,10 @@
 #include "conversion/path_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -32,40 +36,105 @@ std::string PathFileHeader(const ToolpathOperation& op) {
   return out;
 }
 
-char* FormatPointLine(const ToolpathPoint& p, char* out) {
-  *out++ = p.feedMove != 0 ? 'L' : 'R';
-  *out++ = ':';
-  out = FormatFixed6(p.x, out);
-  *out++ = ',';
-  out = FormatFixed6(p.y, out);
-  *out++ = ',';
-  out = FormatFixed6(p.z, out);
-  *out++ = ',';
-  out = FormatFixed6(p.a, out);
-  *out++ = ',';
-  out = FormatFixed6(p.b, out);
-  *out++ = ',';
-  out = FormatFixed6(p.c, out);
-  *out++ = ',';
-  out = FormatFixed6(p.feed, out);
-  *out++ = '\r';
-  *out++ = '\n';
-  return out;
-}
-
 namespace {
 
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// The text of a few values as written last time, to write again while the
+// values stay the same (bit for bit: -0 and 0 print differently). Copies go
+// by a fixed kKept bytes (the room after a line's text allows it).
+template <std::size_t kValues>
+class RepeatedText {
+ public:
+  static constexpr std::size_t kKept = 64;
+
+  // Writes the text of `values` at `out`, by format(out) or as last time;
+  // returns its end.
+  template <class Format>
+  char* Put(const std::array<std::uint64_t, kValues>& values, char* out, Format&& format) {
+    if (size_ <= kKept && values == values_) {
+      std::memcpy(out, text_, kKept);
+      return out + size_;
+    }
+    char* const end = format(out);
+    values_ = values;
+    size_ = static_cast<std::size_t>(end - out);
+    if (size_ <= kKept) std::memcpy(text_, out, kKept);
+    return end;
+  }
+
+ private:
+  std::array<std::uint64_t, kValues> values_{};
+  std::size_t size_ = kKept + 1;  // nothing kept yet
+  char text_[kKept];
+};
+
+// Writes c, which the tool angles make a times -1 (or +0 with a +0 a), as a's
+// text `a` with its sign turned when it is exactly that.
+char* WriteC(double c, double a, std::string_view aText, char* out) {
+  constexpr std::size_t kShort = 16;  // the angles' texts are shorter
+  if (Bits(c) != (Bits(a) ^ (std::uint64_t{1} << 63)) || aText.size() > kShort) return FormatFixed6(c, out);
+  char copy[kShort];
+  std::memcpy(copy, aText.data(), kShort);  // a's text is followed by at least b's: kShort bytes to read
+  if (copy[0] == '-') {
+    std::memcpy(out, copy + 1, kShort - 1);
+    return out + aText.size() - 1;
+  }
+  *out = '-';
+  std::memcpy(out + 1, copy, kShort);
+  return out + aText.size() + 1;
+}
+
+// Formats point lines in order, the angles and the feed taken from the line
+// before while they stay the same: a tool axis and a feed are often held for
+// thousands of points.
+class PointLineFormatter {
+ public:
+  // `out` has room for kMaxPointLine bytes.
+  char* Format(const ToolpathPoint& p, char* out) {
+    *out++ = p.feedMove != 0 ? 'L' : 'R';
+    *out++ = ':';
+    out = FormatFixed6(p.x, out);
+    *out++ = ',';
+    out = FormatFixed6(p.y, out);
+    *out++ = ',';
+    out = FormatFixed6(p.z, out);
+    *out++ = ',';
+    out = angles_.Put({Bits(p.a), Bits(p.b), Bits(p.c)}, out, [&p](char* o) {
+      char* const a = o;
+      o = FormatFixed6(p.a, o);
+      const std::string_view aText(a, static_cast<std::size_t>(o - a));
+      *o++ = ',';
+      o = FormatFixed6(p.b, o);
+      *o++ = ',';
+      return WriteC(p.c, p.a, aText, o);
+    });
+    *out++ = ',';
+    out = feed_.Put({Bits(p.feed)}, out, [&p](char* o) { return FormatFixed6(p.feed, o); });
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+  }
+
+ private:
+  RepeatedText<3> angles_;
+  RepeatedText<1> feed_;
+};
+
 }  // namespace
+
+char* FormatPointLine(const ToolpathPoint& p, char* out) { return PointLineFormatter().Format(p, out); }
 
 std::size_t FormatPointLines(const PointList& points, std::size_t begin, std::size_t end, UnzeroedBuffer& out,
                              std::size_t maxBytes, std::size_t* next) {
   std::size_t used = 0, left = end - begin;
+  PointLineFormatter formatter;
   points.ForEachRun(begin, end, [&](const ToolpathPoint* p, std::size_t count) {
     for (std::size_t n = 0; n < count && used < maxBytes; ++n, --left) {
       if (out.capacity() - used < kMaxPointLine) {
         out.Grow(used, std::min(used + 100 * left, maxBytes) + kMaxPointLine);
       }
-      used = static_cast<std::size_t>(FormatPointLine(p[n], out.data() + used) - out.data());
+      used = static_cast<std::size_t>(formatter.Format(p[n], out.data() + used) - out.data());
     }
   });
   if (next) *next = end - left;

@@ -3,11 +3,14 @@
 # at 2 threads and at 1 (quiet), at 2 with the motion check (not quiet), the
 # literal baseline, and a durable copy of the same
 # input into the same folder (cp, then fsync: the physical floor), on a
-# generated 5-axis file of POINTS points (130 MB at 2M) and on a generated
-# file of BIG points (about 2 GB at 31M; made on the fly and deleted after).
+# generated 5-axis file of POINTS points (130 MB at 2M), on a generated file
+# of VARIED points that mixes the passes of a whole job (generate-apt
+# --varied: 3+2, 3-axis pockets in the spaced "GOTO / x, y, z" form, plunges;
+# 130 MB at 2.45M) and on a generated file of BIG points (about 2 GB at 31M;
+# made on the fly and deleted after).
 #
-#   scripts/bench.sh [POINTS] [RUNS] [BIG] [BIG_RUNS]
-#        defaults:   2000000   5     31000000  2      (BIG 0: small file only)
+#   scripts/bench.sh [POINTS] [RUNS] [BIG] [BIG_RUNS] [VARIED]
+#        defaults:   2000000   5     31000000  2        2450000   (BIG or VARIED 0: not that file)
 #
 # Then the memory bounds on inputs made to break them (peak resident memory
 # against the README's 64 MiB): -j 64 on both files, one line of 1 GB in
@@ -24,6 +27,7 @@ points=${1:-2000000}
 runs=${2:-5}
 big=${3:-31000000}
 bigRuns=${4:-2}
+variedPoints=${5:-2450000}
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)" --target kelvo-convert kelvo-convert-literal generate-apt conversion-bench >/dev/null
 work=build/bench
@@ -107,6 +111,12 @@ if [ -n "$extra" ]; then
   awk -v t="$(col wine 1)" -v b="$(stat -c %s "$small")" 'BEGIN {printf "wine      %8.3f %8.1f\n", t, b / t / 1e6}'
 fi
 extra=
+if [ "$variedPoints" -gt 0 ]; then
+  varied=$work/job-varied-$variedPoints.apt
+  [ -f "$varied" ] || build/native/bench/generate-apt --varied "$variedPoints" 1 > "$varied"
+  echo
+  bench "$varied" "$runs"
+fi
 
 if [ "$big" -gt 0 ]; then
   # About 65 bytes a point; the file and four outputs of about its size must fit.

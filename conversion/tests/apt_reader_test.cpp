@@ -68,6 +68,9 @@ const std::vector<PointCase>& PointCases() {
       {"SubstringMatch", {"PPRINT/MOVE GOTO/1,2,3"}, {{1, 0, 2, 3, 0, 0, 0, 200}}},
       {"DollarContinuationStandsAlone", {"GOTO/1,2,3,$", "0,0,-1"}, {{1, 1, 2, 3, 0, 0, 0, 200}}},
       {"SpacesAroundValues", {"GOTO  /   -3.5,   4.25 ,\t1 "}, {{1, -3.5, 4.25, 1, 0, 0, 0, 200}}},
+      {"SpacesAndACr", {"GOTO / 1,2\r,3", "GOTO/4,5\r,6"}, {{1, 1, 2, 3, 0, 0, 0, 200}, {1, 4, 5, 6, 0, 0, 0, 200}}},
+      {"LongNumbers", {"GOTO/9007199254740993,-900719925474099.3,+.5"},
+       {{1, 9007199254740993.0, -900719925474099.3, 0.5, 0, 0, 0, 200}}},
       {"LoadtlWithoutArgumentsEndsLine", {"LOADTL RAPID", "GOTO/1,2,3"}, {{1, 1, 2, 3, 0, 0, 0, 200}}},
   };
   return cases;
@@ -130,6 +133,49 @@ TEST(AptReader, AngleSignsReachThePoint) {
   ASSERT_EQ(op.points.size(), 2u);
   EXPECT_TRUE(std::signbit(op.points[0].c));
   EXPECT_FALSE(std::signbit(op.points[1].c));
+}
+
+// A plain GOTO line is a statement of its own that the motion check need not
+// split: it must be one exactly when the general reading would make the same
+// point of it and the check would find nothing in it. Counting digits without
+// making the numbers (a scan that makes no points) says the same.
+TEST(AptReader, TellsPlainGotoLines) {
+  const struct {
+    const char* line;
+    bool plain;
+  } cases[] = {
+      {"GOTO/1,2,3", true},
+      {"  GOTO/-1.5,.25,3.,0,0,1", true},
+      {"GOTO  /  1 , 2 ,\t3 ", true},
+      {"GOTO / 1,2\r,3", false},  // a CR inside: the check looks at it
+      {"\rGOTO / 1,2,3", false},
+      {"GOTO/1,2\r,3", true},
+      {"GOTO/1,2,3 $$ 0,0,1", false},
+      {"GOTO/1,2,3,$", false},
+      {"GOTO/1,2,3 PT5", false},
+      {"GOTO/1e3,2,3", false},
+      {"GOTO/1,,3", false},
+      {"GOTO/1,2,3,4,5,6,7", false},
+      {"GOTO/1 2,3", false},
+      {"GOTOX/1,2,3", false},
+      {"GOTO/", false},
+      {"GOTO/900719925474099.2,0,0", true},       // 15 digits
+      {"GOTO/9007199254740992,0,0", true},        // 2^53, 16 digits
+      {"GOTO/9007199254740993,0,0", false},       // beyond 2^53
+      {"GOTO/1234567890.123456789,0,0", false},   // 19 digits, beyond 2^53
+      {"GOTO/000000000000000.0001,0,0", true},    // 19 digits, within it
+      {"GOTO/12345678901234567890,0,0", false},   // 20 digits
+  };
+  for (const auto& c : cases) {
+    for (const bool makePoint : {true, false}) {
+      ToolpathOperation op;
+      StartOperation(op);
+      AptReader reader(op);
+      bool plain = !c.plain;
+      reader.ProcessLine(c.line, makePoint, plain);
+      EXPECT_EQ(plain, c.plain) << c.line << (makePoint ? "" : ", no point made");
+    }
+  }
 }
 
 // What the reader says it did with a line is what it did: the report on the

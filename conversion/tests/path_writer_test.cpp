@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 #include "conversion/apt_reader.h"
@@ -62,6 +64,34 @@ TEST(PathWriter, PointLines) {
     const std::string text = Format(op);
     EXPECT_TRUE(text.ends_with(c.lastLine)) << text;
   }
+}
+
+// Lines in a row take the angles' and the feed's text from the line before
+// while their values stay the same, and c's from a's when c is -a: every
+// line must still be what printf writes, whatever came before it.
+TEST(PathWriter, RepeatedValuesPrintAsPrintfDoes) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double a, b, c, feed;
+  } rows[] = {
+      {-45, 45, 45, 9.996},      {-45, 45, 45, 9.996},        {-45, 45, 45, 10},         {-45, 45, -45, 10},
+      {0, 0, 0, 10},             {0, 0, -0.0, 10},            {-0.0, 90, 0, 10},         {-0.0, 90, 0, -0.0},
+      {-0.0, 90, 0, 0},          {150.166892, 9.3, -150.166892, 0}, {150.166892, 9.3, -150.166892, 0},
+      {1e20, 1, -1e20, 0},       {1e30, 1e30, -1e30, 1e30},   {1e30, 1e30, -1e30, 1e30}, {kInf, 1, -kInf, 1},
+      {-kInf, 1, kInf, 1},       {0.0000005, 1, -0.0000005, 1}, {-179.9999995, 1, 179.9999995, 1},
+      {-45, 45, 45, 9.996},
+  };
+  ToolpathOperation op;
+  std::string expected;
+  char line[400 * 8];
+  for (const auto& r : rows) {
+    op.points.push_back({1, 1.5, -2, 3, r.a, r.b, r.c, r.feed});
+    std::snprintf(line, sizeof line, "L:1.500000,-2.000000,3.000000,%.6f,%.6f,%.6f,%.6f\r\n", r.a, r.b, r.c, r.feed);
+    expected += line;
+  }
+  const std::string text = Format(op);
+  ASSERT_TRUE(text.starts_with(PathFileHeader(op)));
+  EXPECT_EQ(text.substr(PathFileHeader(op).size()), expected);
 }
 
 TEST(PathWriter, NegativeSpindleSpeed) {
