@@ -45,17 +45,6 @@ JobResult Failure(JobStatus status, std::error_code error, const std::filesystem
   return result;
 }
 
-ConversionSummary SummaryOf(const ToolpathOperation& op) {
-  ConversionSummary summary;
-  summary.toolNumber = op.ToolNumber;
-  summary.spindleSpeed = op.SpindleSpeed;
-  summary.points = op.points.size();
-  op.points.ForEachRun([&summary](const ToolpathPoint* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) summary.rapidPoints += p[i].feedMove == 0;
-  });
-  return summary;
-}
-
 // Motion that the extended reading could not follow, and anything it meant
 // to read but could not.
 std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
@@ -76,17 +65,6 @@ void AttachReport(extended::ConversionReport report, const JobRequest& request, 
                                                         : extended::FormatReportText(report);
   result.reportData = std::move(report);
 }
-
-// One of the readings, with what it knows beyond the toolpath.
-struct Readings {
-  ToolpathOperation plain;  // the streamed standard reading, when nothing else is wanted
-  std::optional<extended::DefaultReading> standard;
-  std::optional<extended::ExtendedReading> extended;
-
-  const ToolpathOperation& op() const {
-    return standard ? standard->op : extended ? extended->op : plain;
-  }
-};
 
 // The preview, when asked for, into the result, and saved when a file is named.
 void AttachPreview(const JobRequest& request, std::string svg, JobResult& result) {
@@ -143,10 +121,13 @@ ByteSink WriterTo(OutputFile& output) {
   };
 }
 
-// The passes of a streamed job over its input, each opening it afresh, on
-// one progress bar that runs to the end once: each pass takes its share of
-// the bar, in order. The input is never the output on this way, so it may
-// stay open while the output is written.
+// The passes of a job over its input, each from its start, on one progress
+// bar that runs to the end once: each pass takes its share of the bar, in
+// order. A file on a disk is opened afresh for each pass. An input that gives
+// its bytes once (a pipe, standard input as "-") is copied first into a
+// nameless temporary file, and so is an input that is the output itself
+// (which must be closed before the output replaces it: Windows shares
+// neither); the passes then read the copy.
 class InputPasses final : public ConversionProgress {
  public:
   // `firstShare`: the first pass's share of the bar; the others share the rest alike.
@@ -162,8 +143,7 @@ class InputPasses final : public ConversionProgress {
   // asked to stop.
   std::optional<JobResult> Read(const std::function<void(TextReader&)>& read) {
     InputFile file;
-    std::error_code error;
-    if (!file.Open(request_.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request_.input);
+    if (auto failed = Open(file)) return failed;
     if (pass_ == 0) {
       stamp_ = file.Stamp();
       total_ = stamp_.size;
@@ -175,7 +155,7 @@ class InputPasses final : public ConversionProgress {
     read(reader);
     if (request_.progress && !reader.stopped()) Advance(reader.bytesRead(), total_);
     start_ += shares_[pass_++];
-    if (reader.stopped() || StopRequested()) return Failure(JobStatus::kStopped, {}, request_.output);
+    if (reader.stopped() || StopRequested()) return Stopped();
     if (file.Stamp() != stamp_) return Changed();
     return std::nullopt;
   }
@@ -196,6 +176,32 @@ class InputPasses final : public ConversionProgress {
 
  private:
   JobResult Changed() const { return InputChanged(request_.input); }
+  JobResult Stopped() const { return Failure(JobStatus::kStopped, {}, request_.output); }
+
+  // Opens the input for the next pass, copying it first on the first pass when it must be.
+  std::optional<JobResult> Open(InputFile& file) {
+    std::error_code error;
+    if (copied_) {
+      if (!copy_.Rewound(file, &error)) return Failure(JobStatus::kReadFailed, error, request_.input);
+      return std::nullopt;
+    }
+    const bool standardInput = request_.input == "-";
+    if (!(standardInput ? file.OpenStandardInput(&error) : file.Open(request_.input, &error))) {
+      return Failure(JobStatus::kCannotOpenInput, error, request_.input);
+    }
+    if (pass_ > 0 || (file.Rereadable() && !(request_.writePath && SameFile(request_.input, request_.output)))) {
+      return std::nullopt;
+    }
+    const bool done = copy_.CopyFrom(file, &error, [this](std::uint64_t bytes) {
+      if (request_.progress) request_.progress->Advance(bytes, 0);
+      return !StopRequested();
+    });
+    if (!done) return StopRequested() ? Stopped() : Failure(JobStatus::kReadFailed, error, request_.input);
+    copied_ = true;
+    file.Close();  // the input itself: the output may replace it
+    if (!copy_.Rewound(file, &error)) return Failure(JobStatus::kReadFailed, error, request_.input);
+    return std::nullopt;
+  }
 
   const JobRequest& request_;
   FileStamp stamp_;
@@ -204,6 +210,8 @@ class InputPasses final : public ConversionProgress {
   std::size_t pass_ = 0;
   double start_ = 0;
   std::uint64_t total_ = 0;
+  InputFile copy_;  // of an input read once or that is the output
+  bool copied_ = false;
 };
 
 // The standard reading straight into the path file, holding a few blocks at
@@ -371,84 +379,10 @@ JobResult Run(const JobRequest& request) {
   const unsigned threads = request.threads != 0 ? request.threads : std::max(1u, std::thread::hardware_concurrency());
   std::error_code error;
   // A folder opens for reading on some systems; it is no file to convert.
-  if (std::filesystem::is_directory(request.input, error)) {
+  if (request.input != "-" && std::filesystem::is_directory(request.input, error)) {
     return Failure(JobStatus::kCannotOpenInput, std::make_error_code(std::errc::is_a_directory), request.input);
   }
-  // A pipe can be read only once, and an input that is the output itself must
-  // be closed before the output is opened (Windows shares neither): both go
-  // the way that holds the toolpath.
-  if (std::filesystem::is_regular_file(request.input, error) && !SameFile(request.input, request.output)) {
-    return request.reading == Reading::kStandard ? Stream(request, threads) : StreamExtended(request);
-  }
-  Readings readings;
-  {
-    InputFile file;
-    if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
-    const std::optional<LeadByteTable> doubleByte = AnsiCodePageLeadBytes();
-    TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
-    if (request.reading == Reading::kExtended) reader.EndLinesAtLoneCr();  // as its statements are split
-    std::uint64_t total = 0;
-    if (request.progress) {
-      const auto size = std::filesystem::file_size(request.input, error);
-      if (!error) total = size;
-      reader.ReportTo(request.progress, total);
-    }
-    const bool checkMotion = request.reading == Reading::kStandard && request.motionCheck != MotionCheck::kOff;
-    if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone && !checkMotion) {
-      StartOperation(readings.plain);
-      ReadAptFile(reader, readings.plain, threads);
-    } else {
-      const std::string text = ReadAllText(reader);
-      if (!reader.stopped()) {
-        if (request.reading == Reading::kStandard) {
-          // The statement scan takes a while on a large file: it is asked to stop too.
-          const auto stop = [&request] { return request.progress && request.progress->StopRequested(); };
-          readings.standard = extended::ReadAsDefault(text, stop);
-          if (readings.standard->stopped) return Failure(JobStatus::kStopped, {}, request.output);
-        } else {
-          readings.extended = extended::ReadExtendedApt(
-              text, {request.chordTolerance, request.onlyTool, request.maxGeneratedPoints, request.worldFrame});
-        }
-      }
-    }
-    if (reader.stopped()) return Failure(JobStatus::kStopped, {}, request.output);
-    if (request.progress) request.progress->Advance(reader.bytesRead(), total);
-  }  // closed before the output is touched: it may be the output itself
-  if (request.progress && request.progress->StopRequested()) return Failure(JobStatus::kStopped, {}, request.output);
-
-  std::vector<extended::MotionFinding> findings;
-  if (readings.standard && request.motionCheck != MotionCheck::kOff) {
-    findings = extended::MotionFindings(*readings.standard);
-    if (request.motionCheck == MotionCheck::kAsk && !findings.empty()) {
-      JobResult asking = Failure(JobStatus::kMotionFindings, {}, request.input);
-      asking.findings = std::move(findings);
-      return asking;
-    }
-  }
-
-  const ToolpathOperation& op = readings.op();
-  if (auto held = HeldBack(request, op.points.size())) return *held;
-  if (std::string why; request.writePath && !WritePathFile(op, request.output, threads, &why)) {
-    JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
-    failed.errorText = std::move(why);
-    return failed;
-  }
-
-  JobResult result;
-  result.summary = SummaryOf(op);
-  result.findings = std::move(findings);
-  if (readings.extended) {
-    result.warnings = LostMotion(readings.extended->passedOver);
-    result.tools = extended::ToolsNoticeOf(*readings.extended, {request.chordTolerance, request.onlyTool});
-  }
-  if (request.report != ReportFormat::kNone) {
-    AttachReport(readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
-                                   : extended::MakeReport(*readings.standard, Utf8(request.input)),
-                 request, result);
-  }
-  if (request.drawing) result.drawing = extended::DrawPreview(op, {Utf8(request.input.filename())});
-  if (WantsPreview(request)) AttachPreview(request, extended::RenderPreviewSvg(op, {Utf8(request.input.filename())}), result);
-  return result;
+  return request.reading == Reading::kStandard ? Stream(request, threads) : StreamExtended(request);
 }
 
 }  // namespace

@@ -545,20 +545,41 @@ TEST_F(ConversionJob, ReadFailureIsAStatusWithTheSystemsReason) {
 }
 #endif
 
-// A pipe can be read only once: the report must come from the one reading.
-TEST_F(ConversionJob, PipeAsInputIsReadOnceWithReport) {
-  const std::filesystem::path fifo = dir / "job.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&fifo] { test::WriteBytes(fifo, "LOADTL/2\nGOTO/1,2,3\nGOTO/4,5,6\n"); });
-  JobRequest request;
-  request.input = fifo;
-  request.output = out;
-  request.report = ReportFormat::kJson;
-  const JobResult r = RunConversionJob(request);
-  writer.join();
-  ASSERT_EQ(r.status, JobStatus::kConverted);
-  EXPECT_EQ(r.summary.points, 2u);
-  EXPECT_NE(r.report.find("\"points\": 2"), std::string::npos) << r.report;
+// A pipe gives its bytes once: it is copied aside and read in passes like a
+// file, to the same path file, report, findings and preview, in either
+// reading (the standard one checked, whose scan is a pass of its own).
+TEST_F(ConversionJob, PipeAsInputReadsLikeTheSameFile) {
+  const std::string text = "LOADTL/2\nGOTO/1,2,3\nRAPID\nGOTO/4,5,6\nCIRCLE/1\nLOAD/TOOL,7\nSPINDL/900\n";
+  std::filesystem::create_directories(dir / "file");
+  std::filesystem::create_directories(dir / "pipe");
+  const std::filesystem::path file = dir / "file" / "job.apt", fifo = dir / "pipe" / "job.apt";
+  test::WriteBytes(file, text);
+  for (const Reading reading : {Reading::kStandard, Reading::kExtended}) {
+    SCOPED_TRACE(static_cast<int>(reading));
+    JobRequest request;
+    request.output = out;
+    request.reading = reading;
+    request.report = ReportFormat::kJson;
+    request.preview = true;
+    if (reading == Reading::kStandard) request.motionCheck = MotionCheck::kList;
+    request.input = file;
+    const JobResult fromFile = RunConversionJob(request);
+    const std::string bytes = test::ReadBytes(out);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { test::WriteBytes(fifo, text); });
+    request.input = fifo;
+    JobResult fromPipe = RunConversionJob(request);
+    writer.join();
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(fromPipe.status, JobStatus::kConverted);
+    EXPECT_EQ(test::ReadBytes(out), bytes);
+    EXPECT_EQ(fromPipe.summary.points, fromFile.summary.points);
+    EXPECT_EQ(fromPipe.findings.size(), fromFile.findings.size());
+    EXPECT_EQ(fromPipe.preview, fromFile.preview);
+    const std::size_t at = fromPipe.report.find(U8(fifo));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(fromPipe.report.replace(at, U8(fifo).size(), U8(file)), fromFile.report);
+  }
 }
 #else
 struct ExclusiveHandle {
