@@ -10,6 +10,7 @@
 
 #include "app/texts.h"
 #include "app/preview_resource.h"
+#include "extended/report.h"
 #include "extended/text_format.h"
 #include "job/localized.h"
 #include "job/messages.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <thread>
@@ -11,7 +12,6 @@
 #include "base/code_page.h"
 #include "base/file_io.h"
 #include "conversion/path_stream.h"
-#include "conversion/path_writer.h"
 #include "conversion/text_reader.h"
 #include "conversion/toolpath.h"
 #include "extended/default_scan.h"
@@ -186,12 +186,12 @@ class InputPasses final : public ConversionProgress {
       return std::nullopt;
     }
     const bool standardInput = request_.input == "-";
+    // Asked before the input is open: Windows lets nobody else open it then.
+    const bool isOutput = pass_ == 0 && !standardInput && request_.writePath && SameFile(request_.input, request_.output);
     if (!(standardInput ? file.OpenStandardInput(&error) : file.Open(request_.input, &error))) {
       return Failure(JobStatus::kCannotOpenInput, error, request_.input);
     }
-    if (pass_ > 0 || (file.Rereadable() && !(request_.writePath && SameFile(request_.input, request_.output)))) {
-      return std::nullopt;
-    }
+    if (pass_ > 0 || (file.Rereadable() && !isOutput)) return std::nullopt;
     const bool done = copy_.CopyFrom(file, &error, [this](std::uint64_t bytes) {
       if (request_.progress) request_.progress->Advance(bytes, 0);
       return !StopRequested();
@@ -214,44 +214,158 @@ class InputPasses final : public ConversionProgress {
   bool copied_ = false;
 };
 
-// The standard reading straight into the path file, holding a few blocks at
-// a time: a first pass over the input for the header's values (and, with the
-// motion check or a report, for what the reading would pass over or
-// misread), a second that writes header and points (and tallies them for
-// the report and the preview), and for a preview a third that draws them.
-JobResult Stream(const JobRequest& request, unsigned threads) {
-  const bool checkMotion = request.motionCheck != MotionCheck::kOff;
-  const bool report = request.report != ReportFormat::kNone;
-  // The report takes what the reading passes over from the same scan.
-  const bool scanStatements = checkMotion || report;
-  std::optional<extended::PreviewBuilder> preview;
-  if (WantsPoints(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
-  InputPasses passes(request, scanStatements ? kScanShare : 0.0, preview ? 3 : 2);
-  ToolpathOperation header;
-  StartOperation(header);
-  std::optional<extended::DefaultReading> scan;
-  if (auto stopped = passes.Read([&](TextReader& reader) {
-        if (scanStatements) scan = extended::ScanAsDefault(reader, threads);
-        else ScanHeaderValues(reader, header);
-      })) {
-    return *stopped;
+// A reading of the input in passes, the same way for both readings: first
+// its prelude (the units, the header's tool and spindle, the check's
+// findings), then, as often as the job asks, its points into the consumers.
+class PassReading {
+ public:
+  virtual ~PassReading() = default;
+  // The prelude's share of the progress bar.
+  virtual double PreludeShare() const = 0;
+  // The first pass.
+  virtual void Prelude(TextReader& reader) = 0;
+  // After the prelude: the job's result when it ends here (the caller is asked first).
+  virtual std::optional<JobResult> Asking() { return std::nullopt; }
+  // The path file's header, as the prelude found it.
+  virtual const ToolpathOperation& Header() const = 0;
+  // A later pass: every point into `stream`, in order. The tool and spindle
+  // in effect at the end: the header's, unless the input changed between the passes.
+  virtual std::pair<std::int32_t, std::int32_t> Points(TextReader& reader, PointStream& stream) = 0;
+  // What the reading has to say beyond its points (the report from `tally`).
+  virtual void Tell(const extended::PointTally& tally, JobResult& result) = 0;
+};
+
+// The standard reading: the keyword rules line by line. Its prelude reads
+// only the header's lines, or with the motion check or a report every
+// statement (what the reading passes over or misreads).
+class StandardPasses final : public PassReading {
+ public:
+  StandardPasses(const JobRequest& request, unsigned threads) : request_(request), threads_(threads) {
+    StartOperation(header_);
   }
-  std::vector<extended::MotionFinding> findings;
-  if (scan) {
-    header.ToolNumber = scan->op.ToolNumber;
-    header.SpindleSpeed = scan->op.SpindleSpeed;
-    if (checkMotion) findings = extended::MotionFindings(*scan);
-    if (request.motionCheck == MotionCheck::kAsk && !findings.empty()) {
-      JobResult asking = Failure(JobStatus::kMotionFindings, {}, request.input);
-      asking.findings = std::move(findings);
+
+  double PreludeShare() const override { return Scans() ? kScanShare : 0.0; }
+
+  void Prelude(TextReader& reader) override {
+    if (!Scans()) {
+      ScanHeaderValues(reader, header_);
+      return;
+    }
+    scan_ = extended::ScanAsDefault(reader, threads_);
+    header_.ToolNumber = scan_->op.ToolNumber;
+    header_.SpindleSpeed = scan_->op.SpindleSpeed;
+    if (request_.motionCheck != MotionCheck::kOff) findings_ = extended::MotionFindings(*scan_);
+  }
+
+  std::optional<JobResult> Asking() override {
+    if (request_.motionCheck == MotionCheck::kAsk && !findings_.empty()) {
+      JobResult asking = Failure(JobStatus::kMotionFindings, {}, request_.input);
+      asking.findings = std::move(findings_);
       return asking;
     }
-    if (auto held = HeldBack(request, scan->points)) return *held;
+    return scan_ ? HeldBack(request_, scan_->points) : std::nullopt;
   }
+
+  const ToolpathOperation& Header() const override { return header_; }
+
+  std::pair<std::int32_t, std::int32_t> Points(TextReader& reader, PointStream& stream) override {
+    const AptReaderState end = StreamStandardPoints(reader, stream);
+    return {end.toolNumber, end.spindleSpeed};
+  }
+
+  void Tell(const extended::PointTally& tally, JobResult& result) override {
+    result.findings = std::move(findings_);
+    if (request_.report != ReportFormat::kNone) {
+      AttachReport(extended::MakeReport(*scan_, tally, Utf8(request_.input)), request_, result);
+    }
+  }
+
+ private:
+  // The report takes what the reading passes over from the same scan.
+  bool Scans() const { return request_.motionCheck != MotionCheck::kOff || request_.report != ReportFormat::kNone; }
+
+  const JobRequest& request_;
+  const unsigned threads_;
+  ToolpathOperation header_;
+  std::optional<extended::DefaultReading> scan_;
+  std::vector<extended::MotionFinding> findings_;
+};
+
+// The extended reading: statements as CAM systems write them. Its prelude
+// splits the statements without making points; each later pass makes them
+// one at a time, handed on in blocks.
+class ExtendedPasses final : public PassReading {
+ public:
+  explicit ExtendedPasses(const JobRequest& request)
+      : request_(request),
+        options_{request.chordTolerance, request.onlyTool, request.maxGeneratedPoints, request.worldFrame} {
+    StartOperation(header_);
+  }
+
+  double PreludeShare() const override { return kPreludeShare; }
+
+  void Prelude(TextReader& reader) override {
+    prelude_ = extended::ReadExtendedPrelude(reader);
+    header_.ToolNumber = request_.onlyTool.value_or(prelude_.toolNumber);
+    header_.SpindleSpeed = prelude_.spindleSpeed;
+  }
+
+  const ToolpathOperation& Header() const override { return header_; }
+
+  std::pair<std::int32_t, std::int32_t> Points(TextReader& reader, PointStream& stream) override {
+    PointList block;
+    reading_ = extended::ReadExtendedApt(reader, prelude_, options_, [&](const ToolpathPoint& p) {
+      block.push_back(p);
+      if (block.size() == kStreamBlockPoints) {
+        stream.Put(std::move(block));
+        block = PointList();
+      }
+    });
+    stream.Put(std::move(block));
+    return {reading_.op.ToolNumber, reading_.op.SpindleSpeed};
+  }
+
+  void Tell(const extended::PointTally& tally, JobResult& result) override {
+    result.warnings = LostMotion(reading_.passedOver);
+    result.tools = extended::ToolsNoticeOf(reading_, options_);
+    if (request_.report != ReportFormat::kNone) {
+      AttachReport(extended::MakeReport(reading_, tally, Utf8(request_.input)), request_, result);
+    }
+  }
+
+ private:
+  const JobRequest& request_;
+  const extended::ExtendedOptions options_;
+  ToolpathOperation header_;
+  extended::ExtendedPrelude prelude_;
+  extended::ExtendedReading reading_;
+};
+
+// The job's one way from input to consumers: the reading's prelude pass,
+// then a pass that streams its points into the path file (and tallies them
+// for the report and measures them for the preview), and for a preview a
+// third that draws them. Holds a few blocks at a time, never the toolpath.
+JobResult Run(const JobRequest& request) {
+  const unsigned threads = request.threads != 0 ? request.threads : std::max(1u, std::thread::hardware_concurrency());
+  std::error_code error;
+  // A folder opens for reading on some systems; it is no file to convert.
+  if (request.input != "-" && std::filesystem::is_directory(request.input, error)) {
+    return Failure(JobStatus::kCannotOpenInput, std::make_error_code(std::errc::is_a_directory), request.input);
+  }
+  std::unique_ptr<PassReading> reading;
+  if (request.reading == Reading::kStandard) reading = std::make_unique<StandardPasses>(request, threads);
+  else reading = std::make_unique<ExtendedPasses>(request);
+  std::optional<extended::PreviewBuilder> preview;
+  if (WantsPoints(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
+  InputPasses passes(request, reading->PreludeShare(), preview ? 3 : 2);
+  if (auto stopped = passes.Read([&](TextReader& reader) { reading->Prelude(reader); })) return *stopped;
+  if (auto asking = reading->Asking()) return *asking;
+  const ToolpathOperation& header = reading->Header();
 
   OutputFile output;
   if (request.writePath && !output.Open(request.output)) return WriteFailure(request, output.Error());
-  StreamedPath streamed;
+  StreamThreads pipeline(threads);
+  const bool report = request.report != ReportFormat::kNone;
   extended::PointTally tally;
   // The points are looked at only for a report or a preview.
   PointsSeen seen;
@@ -263,10 +377,13 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
       });
     };
   }
+  StreamedPath streamed;
+  std::pair<std::int32_t, std::int32_t> end;
   try {
     if (auto stopped = passes.Read([&](TextReader& reader) {
-          streamed = StreamPathFile(reader, header, request.writePath ? WriterTo(output) : ByteSink(), threads,
-                                    kStreamBlockBytes, seen);
+          PointStream stream(pipeline, header, request.writePath ? WriterTo(output) : ByteSink(), seen);
+          end = reading->Points(reader, stream);
+          streamed = stream.Finish();
         })) {
       return *stopped;  // output's destructor drops what was written
     }
@@ -274,115 +391,28 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
     return WriteFailure(request, e.text);
   }
   // The header no longer holds if the input changed between the passes.
-  if (streamed.toolNumber != header.ToolNumber || streamed.spindleSpeed != header.SpindleSpeed) {
-    return InputChanged(request.input);
-  }
+  if (end != std::pair(header.ToolNumber, header.SpindleSpeed)) return InputChanged(request.input);
   if (auto held = HeldBack(request, streamed.points)) return *held;  // output's destructor drops what was written
   if (preview) {
     preview->StartDrawing();
     if (auto stopped = passes.Read([&](TextReader& reader) {
-          StreamPathFile(reader, header, {}, threads, kStreamBlockBytes, [&](const PointList& points) {
+          PointStream stream(pipeline, header, {}, [&](const PointList& points) {
             points.ForEachRun([&](const ToolpathPoint* p, std::size_t n) {
               for (std::size_t i = 0; i < n; ++i) preview->Draw(p[i]);
             });
           });
+          reading->Points(reader, stream);
+          stream.Finish();
         })) {
       return *stopped;
     }
   }
   if (request.writePath && !output.Commit()) return WriteFailure(request, output.Error());
   JobResult result;
-  result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
-  result.findings = std::move(findings);
-  if (report) {
-    AttachReport(extended::MakeReport(*scan, tally, Utf8(request.input)), request, result);
-  }
+  result.summary = {header.ToolNumber, header.SpindleSpeed, streamed.points, streamed.rapidPoints};
+  reading->Tell(tally, result);
   if (preview) AttachDrawing(request, *preview, header, result);
   return result;
-}
-
-// The extended reading straight into the path file: a first pass for the
-// units and the header's values, a second that reads the statements and
-// writes each point as it is made (and tallies it for the report and the
-// preview), and for a preview a third that draws them. Holds the statement
-// at hand and a buffer of point lines, never the toolpath.
-JobResult StreamExtended(const JobRequest& request) {
-  const extended::ExtendedOptions options{request.chordTolerance, request.onlyTool, request.maxGeneratedPoints,
-                                          request.worldFrame};
-  std::optional<extended::PreviewBuilder> preview;
-  if (WantsPoints(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
-  InputPasses passes(request, kPreludeShare, preview ? 3 : 2);
-  extended::ExtendedPrelude prelude;
-  if (auto stopped = passes.Read([&](TextReader& reader) { prelude = extended::ReadExtendedPrelude(reader); })) {
-    return *stopped;
-  }
-  ToolpathOperation header;
-  StartOperation(header);
-  header.ToolNumber = request.onlyTool.value_or(prelude.toolNumber);
-  header.SpindleSpeed = prelude.spindleSpeed;
-
-  OutputFile output;
-  if (request.writePath && !output.Open(request.output)) return WriteFailure(request, output.Error());
-  const ByteSink write = request.writePath ? WriterTo(output) : [](std::string_view) {};
-  std::string lines = PathFileHeader(header);
-  constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-  extended::PointTally tally;  // for a report
-  const bool report = request.report != ReportFormat::kNone;
-  std::size_t rapidPoints = 0;
-  extended::ExtendedReading reading;
-  try {
-    if (auto stopped = passes.Read([&](TextReader& reader) {
-          reading = extended::ReadExtendedApt(reader, prelude, options, [&](const ToolpathPoint& p) {
-            char line[kMaxPointLine];
-            lines.append(line, FormatPointLine(p, line));
-            if (lines.size() >= kFlushBytes) {
-              write(lines);
-              lines.clear();
-            }
-            rapidPoints += p.feedMove == 0;
-            if (report) tally.Add(p);
-            if (preview) preview->Measure(p);
-          });
-          write(lines);
-        })) {
-      return *stopped;  // output's destructor drops what was written
-    }
-  } catch (const OutputFailed& e) {
-    return WriteFailure(request, e.text);
-  }
-  // The header no longer holds if the input changed between the passes.
-  if (reading.op.ToolNumber != header.ToolNumber || reading.op.SpindleSpeed != header.SpindleSpeed) {
-    return InputChanged(request.input);
-  }
-  if (auto held = HeldBack(request, reading.points)) return *held;  // output's destructor drops what was written
-  if (preview) {
-    preview->StartDrawing();
-    if (auto stopped = passes.Read([&](TextReader& reader) {
-          extended::ReadExtendedApt(reader, prelude, options, [&](const ToolpathPoint& p) { preview->Draw(p); });
-        })) {
-      return *stopped;
-    }
-  }
-  if (request.writePath && !output.Commit()) return WriteFailure(request, output.Error());
-  JobResult result;
-  result.summary = {header.ToolNumber, header.SpindleSpeed, reading.points, rapidPoints};
-  result.warnings = LostMotion(reading.passedOver);
-  result.tools = extended::ToolsNoticeOf(reading, options);
-  if (report) {
-    AttachReport(extended::MakeReport(reading, tally, Utf8(request.input)), request, result);
-  }
-  if (preview) AttachDrawing(request, *preview, header, result);
-  return result;
-}
-
-JobResult Run(const JobRequest& request) {
-  const unsigned threads = request.threads != 0 ? request.threads : std::max(1u, std::thread::hardware_concurrency());
-  std::error_code error;
-  // A folder opens for reading on some systems; it is no file to convert.
-  if (request.input != "-" && std::filesystem::is_directory(request.input, error)) {
-    return Failure(JobStatus::kCannotOpenInput, std::make_error_code(std::errc::is_a_directory), request.input);
-  }
-  return request.reading == Reading::kStandard ? Stream(request, threads) : StreamExtended(request);
 }
 
 }  // namespace

@@ -14,15 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "conversion/progress.h"
-#include "extended/extended_reader.h"
-#include "extended/motion_findings.h"
-#include "extended/preview_svg.h"
-#include "extended/report.h"
+#include "extended/reading_values.h"
 
 namespace kelvo {
 

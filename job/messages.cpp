@@ -2,6 +2,7 @@
 
 #include "base/display_text.h"
 #include "base/file_io.h"
+#include "extended/motion_findings.h"
 #include "job/localized.h"
 
 namespace kelvo {

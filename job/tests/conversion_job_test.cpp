@@ -137,7 +137,7 @@ TEST_F(ConversionJob, MotionCheckAsksBeforeWritingOrListsAfter) {
 }
 
 // Asked first, a reading without a motion point writes nothing, whichever
-// way it goes (standard with or without its check, extended, held); asked
+// way it goes (standard with or without its check, extended, from a copy); asked
 // again without it, the header alone is written.
 TEST_F(ConversionJob, NoMotionIsHeldBackWhenAskedFirst) {
   test::WriteBytes(apt, "$$ comments only\nPARTNO/X\n");
@@ -145,7 +145,7 @@ TEST_F(ConversionJob, NoMotionIsHeldBackWhenAskedFirst) {
     const char* name;
     Reading reading;
     MotionCheck check;
-    bool held;  // the input is the output itself: read once and held
+    bool held;  // the input is the output itself: copied aside and read from the copy
   } cases[] = {
       {"StandardChecked", Reading::kStandard, MotionCheck::kAsk, false},
       {"StandardUnchecked", Reading::kStandard, MotionCheck::kOff, false},
@@ -266,8 +266,8 @@ TEST_F(ConversionJob, ExtendedReadingNamesMotionItCannotFollow) {
                                     "line 5: CIRCLE not used: no GOTO after it"));
 }
 
-// The extended reading of a file streams; of a file that is also the
-// output it holds the toolpath. Both write, warn, report and draw alike, on
+// The extended reading of a file streams from the file; of a file that is
+// also the output, from a nameless copy. Both write, warn, report and draw alike, on
 // files whose statements run across the blocks the streaming reads, with
 // every kind of line end, and on real CAM output.
 TEST_F(ConversionJob, ExtendedReadingStreamsWhatItWouldHold) {
@@ -352,7 +352,7 @@ std::string ManyPoints(int count) {
 }
 
 // The report of a file comes from the streamed reading (two passes, nothing
-// held); with a preview the toolpath is held. Both say the same, over
+// held); with a preview a third pass draws the points. Both say the same, over
 // several blocks, with units, rapids, points beyond the drawable range,
 // passed-over statements and a second tool.
 TEST_F(ConversionJob, ReportIsTheSameStreamedOrHeld) {
