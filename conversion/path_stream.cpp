@@ -17,14 +17,13 @@ std::string_view LineAround(std::string_view block, std::size_t at) {
 
 }  // namespace
 
-bool ScanHeaderValues(TextReader& reader, ToolpathOperation& op, ConversionProgress* progress) {
+void ScanHeaderValues(TextReader& reader, ToolpathOperation& op) {
   // Only a line naming LOADTL or SPINDL can set them, whatever came before it.
   ToolpathOperation scratch;
   scratch.ToolNumber = op.ToolNumber;
   scratch.SpindleSpeed = op.SpindleSpeed;
   LineBuffer block;
   while (reader.ReadBlockInto(block, TextReader::kChunk)) {
-    if (progress && progress->StopRequested()) return false;
     const std::string_view text = block.text();
     // Every line holding either word, once, in file order.
     std::size_t from = 0, tool = text.find("LOADTL"), spindle = text.find("SPINDL");
@@ -39,7 +38,6 @@ bool ScanHeaderValues(TextReader& reader, ToolpathOperation& op, ConversionProgr
   }
   op.ToolNumber = scratch.ToolNumber;
   op.SpindleSpeed = scratch.SpindleSpeed;
-  return true;
 }
 
 PointStream::PointStream(StreamThreads& threads, const ToolpathOperation& header, ByteSink sink, PointsSeen seen)

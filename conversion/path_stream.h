@@ -22,16 +22,15 @@
 #include "base/worker_pool.h"
 #include "conversion/apt_reader.h"
 #include "conversion/path_writer.h"
-#include "conversion/progress.h"
 #include "conversion/text_reader.h"
 #include "conversion/toolpath.h"
 
 namespace kelvo {
 
 // Sets op.ToolNumber and op.SpindleSpeed to the values in effect at the end
-// of the text, as ReadAptFile would. False when `progress` asked to stop.
-// Throws FileError on a read failure.
-bool ScanHeaderValues(TextReader& reader, ToolpathOperation& op, ConversionProgress* progress = nullptr);
+// of the text, as ReadAptFile would. When the reader's progress asks to
+// stop, returns early (reader.stopped()). Throws FileError on a read failure.
+void ScanHeaderValues(TextReader& reader, ToolpathOperation& op);
 
 struct StreamedPath {
   std::size_t points = 0, rapidPoints = 0;

@@ -191,7 +191,8 @@ class InputPasses final : public ConversionProgress {
     if (!(standardInput ? file.OpenStandardInput(&error) : file.Open(request_.input, &error))) {
       return Failure(JobStatus::kCannotOpenInput, error, request_.input);
     }
-    if (pass_ > 0 || (file.Rereadable() && !isOutput)) return std::nullopt;
+    // Standard input is copied even from a file: no name opens it again.
+    if (pass_ > 0 || (!standardInput && file.Rereadable() && !isOutput)) return std::nullopt;
     const bool done = copy_.CopyFrom(file, &error, [this](std::uint64_t bytes) {
       if (request_.progress) request_.progress->Advance(bytes, 0);
       return !StopRequested();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "extended/motion_findings.h"
 #include "job/messages.h"
 #include "test_files.h"
 
