@@ -12,6 +12,7 @@
 #include "app/preview_resource.h"
 #include "base/display_text.h"
 #include "extended/outcome_text.h"
+#include "extended/report.h"
 #include "extended/text_format.h"
 #include "job/messages.h"
 #include "qor/win/application.h"

@@ -88,6 +88,24 @@ class InputFile {
   FileStamp Stamp() const;
   void Close();
 
+  // Standard input (the input name "-"), without taking it from the process.
+  bool OpenStandardInput(std::error_code* error = nullptr);
+  // True for a file on a disk, which opening again reads again from its
+  // start; false for a pipe, a terminal or a device, which give their bytes once.
+  bool Rereadable() const;
+  // Copies the rest of `from` into a new temporary file that has no name
+  // (O_TMPFILE on Linux; elsewhere one removed at once, or on Windows one
+  // deleted when closed), so that it goes however the run ends; this file
+  // then reads the copy. `copied` is told the bytes copied after each block
+  // and may stop the copy by returning false (then false, `error` untouched).
+  // False, with the reason in `error`, when the copy cannot be made or
+  // written (a full disk). Throws FileError when `from` fails to read.
+  bool CopyFrom(InputFile& from, std::error_code* error,
+                const std::function<bool(std::uint64_t)>& copied = {});
+  // `pass` reads this file again from its start (a copy made by CopyFrom:
+  // only one of them reads at a time, they share the position).
+  bool Rewound(InputFile& pass, std::error_code* error = nullptr) const;
+
  private:
   std::intptr_t handle_ = -1;
 };

@@ -355,6 +355,89 @@ void InputFile::Close() {
   handle_ = -1;
 }
 
+bool InputFile::OpenStandardInput(std::error_code* error) {
+  Close();
+  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    if (error) *error = std::error_code(errno, std::system_category());
+    return false;
+  }
+  handle_ = fd;
+  return true;
+}
+
+bool InputFile::Rereadable() const {
+  struct stat st {};
+  return ::fstat(Fd(handle_), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
+// A new file in the temporary folder that no name leads to.
+UniqueFd NamelessTemporary(std::error_code& error) {
+  const char* env = std::getenv("TMPDIR");
+  const std::string folder = env && *env ? env : "/tmp";
+#ifdef O_TMPFILE
+  if (UniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR)); fd) return fd;
+#endif
+  // A file system without nameless files: one whose name goes at once.
+  std::string name = folder + "/.kelvo-input-XXXXXX";
+  UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (!fd) {
+    error = std::error_code(errno, std::system_category());
+    return fd;
+  }
+  ::unlink(name.c_str());
+  return fd;
+}
+
+}  // namespace
+
+bool InputFile::CopyFrom(InputFile& from, std::error_code* error, const std::function<bool(std::uint64_t)>& copied) {
+  Close();
+  std::error_code failed;
+  UniqueFd fd = NamelessTemporary(failed);
+  std::vector<char> buffer(std::size_t{1} << 20);
+  std::uint64_t total = 0;
+  while (fd) {
+    const std::size_t n = from.Read(buffer.data(), buffer.size());
+    if (n == 0) break;
+    for (std::size_t done = 0; done < n;) {
+      const ssize_t w = ::write(fd.get(), buffer.data() + done, n - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        failed = std::error_code(w < 0 ? errno : ENOSPC, std::system_category());
+        fd.reset();
+        break;
+      }
+      done += static_cast<std::size_t>(w);
+    }
+    total += n;
+    if (fd && copied && !copied(total)) return false;
+  }
+  if (fd && ::lseek(fd.get(), 0, SEEK_SET) != 0) {
+    failed = std::error_code(errno, std::system_category());
+    fd.reset();
+  }
+  if (!fd) {
+    if (error) *error = failed;
+    return false;
+  }
+  handle_ = fd.release();
+  return true;
+}
+
+bool InputFile::Rewound(InputFile& pass, std::error_code* error) const {
+  pass.Close();
+  UniqueFd fd(::fcntl(Fd(handle_), F_DUPFD_CLOEXEC, 0));
+  if (!fd || ::lseek(fd.get(), 0, SEEK_SET) != 0) {
+    if (error) *error = std::error_code(errno, std::system_category());
+    return false;
+  }
+  pass.handle_ = fd.release();
+  return true;
+}
+
 void UniqueFd::reset(int fd) noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;

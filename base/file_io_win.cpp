@@ -172,7 +172,10 @@ bool InputFile::Open(const std::filesystem::path& path, std::error_code* error) 
 std::size_t InputFile::Read(void* buffer, std::size_t size) {
   const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   DWORD got = 0;
-  if (!ReadFile(H(handle_), buffer, want, &got, nullptr)) throw Failure("read failed");
+  if (!ReadFile(H(handle_), buffer, want, &got, nullptr)) {
+    if (GetLastError() == ERROR_BROKEN_PIPE) return 0;  // a pipe's writer has closed it: its end
+    throw Failure("read failed");
+  }
   return got;
 }
 
@@ -193,6 +196,97 @@ FileStamp InputFile::Stamp() const {
 void InputFile::Close() {
   if (handle_ != -1) CloseHandle(H(handle_));
   handle_ = -1;
+}
+
+namespace {
+
+// A second handle to `h`, sharing its position.
+HANDLE Duplicate(HANDLE h) {
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  const HANDLE self = GetCurrentProcess();
+  if (!DuplicateHandle(self, h, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return INVALID_HANDLE_VALUE;
+  return copy;
+}
+
+std::error_code LastError() { return std::error_code(static_cast<int>(GetLastError()), std::system_category()); }
+
+// A new file in the temporary folder, deleted when its last handle closes.
+HANDLE DeletedOnClose() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH) return INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring name = std::wstring(folder) + L"kelvo-input-" + std::to_wstring(RandomTag()) + L".tmp";
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+bool Rewind(HANDLE h) {
+  LARGE_INTEGER start{};
+  return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) != 0;
+}
+
+}  // namespace
+
+bool InputFile::OpenStandardInput(std::error_code* error) {
+  Close();
+  const HANDLE h = Duplicate(GetStdHandle(STD_INPUT_HANDLE));
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = LastError();
+    return false;
+  }
+  handle_ = Handle(h);
+  return true;
+}
+
+bool InputFile::Rereadable() const { return GetFileType(H(handle_)) == FILE_TYPE_DISK; }
+
+bool InputFile::CopyFrom(InputFile& from, std::error_code* error, const std::function<bool(std::uint64_t)>& copied) {
+  Close();
+  const HANDLE h = DeletedOnClose();
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = LastError();
+    return false;
+  }
+  handle_ = Handle(h);
+  std::vector<char> buffer(std::size_t{1} << 20);
+  std::uint64_t total = 0;
+  for (;;) {
+    const std::size_t n = from.Read(buffer.data(), buffer.size());
+    if (n == 0) break;
+    DWORD written = 0;
+    if (!WriteFile(h, buffer.data(), static_cast<DWORD>(n), &written, nullptr) || written != n) {
+      if (error) *error = LastError();
+      Close();
+      return false;
+    }
+    total += n;
+    if (copied && !copied(total)) {
+      Close();
+      return false;
+    }
+  }
+  if (!Rewind(h)) {
+    if (error) *error = LastError();
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool InputFile::Rewound(InputFile& pass, std::error_code* error) const {
+  pass.Close();
+  const HANDLE h = Duplicate(H(handle_));
+  if (h == INVALID_HANDLE_VALUE || !Rewind(h)) {
+    if (error) *error = LastError();
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return false;
+  }
+  pass.handle_ = Handle(h);
+  return true;
 }
 
 bool OutputFile::Open(const std::filesystem::path& target) {

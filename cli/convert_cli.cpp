@@ -16,7 +16,7 @@
 #include "cli/exit_status.h"
 #include "base/display_text.h"
 #include "base/file_io.h"
-#include "extended/extended_reader.h"
+#include "extended/reading_values.h"
 #include "job/conversion_job.h"
 #include "job/localized.h"
 #include "job/messages.h"

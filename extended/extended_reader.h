@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "conversion/toolpath.h"
+#include "extended/reading_values.h"
 #include "extended/passed_over.h"
 #include "extended/vec3.h"
 
@@ -55,12 +56,6 @@ class TextReader;
 
 namespace kelvo::extended {
 
-// Points that arcs, splines and hole cycles may add to one file: a typo in a
-// radius, a control point or a peck must not fill a disk. Beyond it an arc or
-// spline is not used (its statement is logged) and the motion goes straight
-// to its end; a hole is drilled in one feed to its depth and out.
-inline constexpr std::size_t kDefaultMaxGeneratedPoints = 5'000'000;
-
 struct ExtendedOptions {
   double chordTolerance = 0.01;  // mm
   // Converts only the motion made with this tool loaded, and names it in the header.
@@ -69,13 +64,6 @@ struct ExtendedOptions {
   // Points and tool axes in world coordinates: MSYS, CSYS and TRANS applied
   // (otherwise as the file writes them, in its coordinate system).
   bool worldFrame = false;
-};
-
-// One LOADTL or LOAD/TOOL, with the points made while it was loaded.
-struct ToolLoad {
-  std::int32_t number = 0;
-  std::size_t line = 0;
-  std::size_t points = 0;  // converted points
 };
 
 // One CIRCLE as it was linearised: its points are op.points[first..end],
@@ -109,15 +97,6 @@ struct ExtendedReading {
   std::size_t drives = 0, drivePoints = 0;  // GOFWD and its kin followed
 };
 
-// What a user must know about the tools of a file: more than one loaded
-// (all converted under the last, or only the one asked for), or the one asked
-// for never loaded.
-struct ToolsNotice {
-  enum class Kind { kNone, kAllUnderOne, kOnlyOne, kNotLoaded };
-  Kind kind = Kind::kNone;
-  std::vector<ToolLoad> tools;  // each tool once, with the line of its first load, in the order of the file
-  std::int32_t tool = 0;        // the tool converted, or asked for and not loaded
-};
 ToolsNotice ToolsNoticeOf(const ExtendedReading& reading, const ExtendedOptions& options);
 
 

@@ -16,23 +16,10 @@
 
 #include "base/language.h"
 #include "extended/default_scan.h"
+#include "extended/reading_values.h"
 #include "extended/passed_over.h"
 
 namespace kelvo::extended {
-
-// One finding, as data: each front end words it in its user's language.
-struct MotionFinding {
-  enum class Kind {
-    kInchFeed,    // a FEDRAT says IPM on `line`, but lengths are read as millimetres
-    kStatements,  // statements of `statements.word` that the reading took as `statements.how`
-    kLineEnds,    // lines from `line` on hold CR alone as a line end (`statements`: which lines)
-  };
-  Kind kind = Kind::kStatements;
-  std::size_t line = 0;        // kInchFeed, kLineEnds
-  PassedOverEntry statements;  // kStatements, kLineEnds: how many, and the first lines
-
-  bool operator==(const MotionFinding&) const = default;
-};
 
 // In the order of their first appearance.
 std::vector<MotionFinding> MotionFindings(const DefaultReading& reading);

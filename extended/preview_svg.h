@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "conversion/toolpath.h"
+#include "extended/reading_values.h"
 #include "extended/vec3.h"
 
 namespace kelvo::extended {
@@ -35,13 +36,6 @@ std::string RenderPreviewSvg(const ToolpathOperation& op, const PreviewOptions& 
 // move kind changes, and enough others that the drawn path strays from the
 // real one by at most `tolerance` (mm).
 std::vector<std::size_t> ThinPoints(const PointList& points, double tolerance);
-
-// One point kept by the thinning.
-struct DrawnPoint {
-  std::size_t index;  // among the points given
-  Vec3 at;
-  std::int32_t feedMove;
-};
 
 // ThinPoints one point at a time, holding the stretch at hand and the points
 // kept. Once more than `giveUpAbove` are kept it stops and keeps nothing more
@@ -81,24 +75,6 @@ struct ViewPoint {
 };
 // Top: X right, Y up. Isometric: from +X, -Y, +Z. Front: X right, Z up. Right: Y right, Z up.
 ViewPoint Project(PreviewView view, Vec3 p);
-
-// A tool-axis tick of the drawing.
-struct AxisTick {
-  Vec3 from, to;
-};
-
-// What a preview draws: the points kept by the thinning, the tool-axis ticks,
-// and what it says of the points.
-struct PreviewDrawing {
-  std::vector<DrawnPoint> drawn;
-  std::vector<AxisTick> ticks;
-  std::size_t tickEvery = 1;
-  std::size_t points = 0, rapidPoints = 0, drawable = 0;
-  std::optional<Vec3> min, max;  // of the drawable points
-  // Drawn from every n-th point (n = sampledEvery): too many changes between
-  // feed and rapid to keep each; 0 when the thinning kept every change.
-  std::size_t sampledEvery = 0;
-};
 
 // The drawing of a held toolpath (RenderPreviewSvg draws the same).
 PreviewDrawing DrawPreview(const ToolpathOperation& op, const PreviewOptions& options = {});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion/toolpath.h"
+#include "extended/reading_values.h"
 #include "extended/passed_over.h"
 #include "extended/vec3.h"
 
@@ -19,16 +20,8 @@ namespace kelvo::extended {
 struct DefaultReading;
 struct ExtendedReading;
 
-struct Extents {
-  Vec3 min, max;  // mm
-};
-
 // The box around the drawable points; none for a toolpath without any.
 std::optional<Extents> ExtentsOf(const PointList& points);
-
-struct FeedRange {
-  double min = 0, max = 0;  // mm/s, as the path file holds them
-};
 
 // What the report says of a toolpath's points, taken a part at a time, in
 // the order of the path file.
@@ -47,35 +40,6 @@ struct PointTally {
 
  private:
   std::optional<Vec3> last_;  // the previous point, when drawable
-};
-
-struct ConversionReport {
-  std::string version;  // of the program that made the report
-  std::string file;
-  std::string dialect;  // "default" or "extended"
-  std::string frame;    // "cl" (as the file writes the points) or "world"; not shown when empty
-  std::vector<PassedOverEntry> passedOver;
-  std::vector<std::pair<std::string, std::size_t>> alsoPassedOver;  // other words, counted
-  std::size_t points = 0, rapidPoints = 0;
-  std::int32_t tool = 0, spindle = 0;
-  bool inch = false;
-  std::string unitsFrom;
-  std::optional<Extents> extents;  // of the points within kDrawableCoordinate
-  // Points with a coordinate that is not finite or beyond kDrawableCoordinate:
-  // left out of the extents and the preview.
-  std::size_t outOfRange = 0;
-  double seconds = 0;              // estimated machining time (PointTally)
-  std::optional<FeedRange> feeds;  // of the feed moves, mm/s
-  // Extended dialect only: CIRCLE and NURBS statements turned into points,
-  // and how many points they added; the same for canned cycles (and their
-  // holes) and for GOFWD and its kin; each tool loaded.
-  std::size_t arcs = 0, arcPoints = 0, splines = 0, splinePoints = 0;
-  std::size_t cycles = 0, holes = 0, holePoints = 0, drives = 0, drivePoints = 0;
-  struct Tool {
-    std::int32_t number = 0;
-    std::size_t line = 0, points = 0;
-  };
-  std::vector<Tool> tools;
 };
 
 // Coordinates (mm) beyond this are no real machine's: a preview cannot draw them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <thread>
@@ -11,7 +12,6 @@
 #include "base/code_page.h"
 #include "base/file_io.h"
 #include "conversion/path_stream.h"
-#include "conversion/path_writer.h"
 #include "conversion/text_reader.h"
 #include "conversion/toolpath.h"
 #include "extended/default_scan.h"
@@ -45,17 +45,6 @@ JobResult Failure(JobStatus status, std::error_code error, const std::filesystem
   return result;
 }
 
-ConversionSummary SummaryOf(const ToolpathOperation& op) {
-  ConversionSummary summary;
-  summary.toolNumber = op.ToolNumber;
-  summary.spindleSpeed = op.SpindleSpeed;
-  summary.points = op.points.size();
-  op.points.ForEachRun([&summary](const ToolpathPoint* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) summary.rapidPoints += p[i].feedMove == 0;
-  });
-  return summary;
-}
-
 // Motion that the extended reading could not follow, and anything it meant
 // to read but could not.
 std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
@@ -76,17 +65,6 @@ void AttachReport(extended::ConversionReport report, const JobRequest& request, 
                                                         : extended::FormatReportText(report);
   result.reportData = std::move(report);
 }
-
-// One of the readings, with what it knows beyond the toolpath.
-struct Readings {
-  ToolpathOperation plain;  // the streamed standard reading, when nothing else is wanted
-  std::optional<extended::DefaultReading> standard;
-  std::optional<extended::ExtendedReading> extended;
-
-  const ToolpathOperation& op() const {
-    return standard ? standard->op : extended ? extended->op : plain;
-  }
-};
 
 // The preview, when asked for, into the result, and saved when a file is named.
 void AttachPreview(const JobRequest& request, std::string svg, JobResult& result) {
@@ -143,10 +121,13 @@ ByteSink WriterTo(OutputFile& output) {
   };
 }
 
-// The passes of a streamed job over its input, each opening it afresh, on
-// one progress bar that runs to the end once: each pass takes its share of
-// the bar, in order. The input is never the output on this way, so it may
-// stay open while the output is written.
+// The passes of a job over its input, each from its start, on one progress
+// bar that runs to the end once: each pass takes its share of the bar, in
+// order. A file on a disk is opened afresh for each pass. An input that gives
+// its bytes once (a pipe, standard input as "-") is copied first into a
+// nameless temporary file, and so is an input that is the output itself
+// (which must be closed before the output replaces it: Windows shares
+// neither); the passes then read the copy.
 class InputPasses final : public ConversionProgress {
  public:
   // `firstShare`: the first pass's share of the bar; the others share the rest alike.
@@ -162,8 +143,7 @@ class InputPasses final : public ConversionProgress {
   // asked to stop.
   std::optional<JobResult> Read(const std::function<void(TextReader&)>& read) {
     InputFile file;
-    std::error_code error;
-    if (!file.Open(request_.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request_.input);
+    if (auto failed = Open(file)) return failed;
     if (pass_ == 0) {
       stamp_ = file.Stamp();
       total_ = stamp_.size;
@@ -175,7 +155,7 @@ class InputPasses final : public ConversionProgress {
     read(reader);
     if (request_.progress && !reader.stopped()) Advance(reader.bytesRead(), total_);
     start_ += shares_[pass_++];
-    if (reader.stopped() || StopRequested()) return Failure(JobStatus::kStopped, {}, request_.output);
+    if (reader.stopped() || StopRequested()) return Stopped();
     if (file.Stamp() != stamp_) return Changed();
     return std::nullopt;
   }
@@ -196,6 +176,33 @@ class InputPasses final : public ConversionProgress {
 
  private:
   JobResult Changed() const { return InputChanged(request_.input); }
+  JobResult Stopped() const { return Failure(JobStatus::kStopped, {}, request_.output); }
+
+  // Opens the input for the next pass, copying it first on the first pass when it must be.
+  std::optional<JobResult> Open(InputFile& file) {
+    std::error_code error;
+    if (copied_) {
+      if (!copy_.Rewound(file, &error)) return Failure(JobStatus::kReadFailed, error, request_.input);
+      return std::nullopt;
+    }
+    const bool standardInput = request_.input == "-";
+    // Asked before the input is open: Windows lets nobody else open it then.
+    const bool isOutput = pass_ == 0 && !standardInput && request_.writePath && SameFile(request_.input, request_.output);
+    if (!(standardInput ? file.OpenStandardInput(&error) : file.Open(request_.input, &error))) {
+      return Failure(JobStatus::kCannotOpenInput, error, request_.input);
+    }
+    // Standard input is copied even from a file: no name opens it again.
+    if (pass_ > 0 || (!standardInput && file.Rereadable() && !isOutput)) return std::nullopt;
+    const bool done = copy_.CopyFrom(file, &error, [this](std::uint64_t bytes) {
+      if (request_.progress) request_.progress->Advance(bytes, 0);
+      return !StopRequested();
+    });
+    if (!done) return StopRequested() ? Stopped() : Failure(JobStatus::kReadFailed, error, request_.input);
+    copied_ = true;
+    file.Close();  // the input itself: the output may replace it
+    if (!copy_.Rewound(file, &error)) return Failure(JobStatus::kReadFailed, error, request_.input);
+    return std::nullopt;
+  }
 
   const JobRequest& request_;
   FileStamp stamp_;
@@ -204,46 +211,162 @@ class InputPasses final : public ConversionProgress {
   std::size_t pass_ = 0;
   double start_ = 0;
   std::uint64_t total_ = 0;
+  InputFile copy_;  // of an input read once or that is the output
+  bool copied_ = false;
 };
 
-// The standard reading straight into the path file, holding a few blocks at
-// a time: a first pass over the input for the header's values (and, with the
-// motion check or a report, for what the reading would pass over or
-// misread), a second that writes header and points (and tallies them for
-// the report and the preview), and for a preview a third that draws them.
-JobResult Stream(const JobRequest& request, unsigned threads) {
-  const bool checkMotion = request.motionCheck != MotionCheck::kOff;
-  const bool report = request.report != ReportFormat::kNone;
-  // The report takes what the reading passes over from the same scan.
-  const bool scanStatements = checkMotion || report;
-  std::optional<extended::PreviewBuilder> preview;
-  if (WantsPoints(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
-  InputPasses passes(request, scanStatements ? kScanShare : 0.0, preview ? 3 : 2);
-  ToolpathOperation header;
-  StartOperation(header);
-  std::optional<extended::DefaultReading> scan;
-  if (auto stopped = passes.Read([&](TextReader& reader) {
-        if (scanStatements) scan = extended::ScanAsDefault(reader, threads);
-        else ScanHeaderValues(reader, header);
-      })) {
-    return *stopped;
+// A reading of the input in passes, the same way for both readings: first
+// its prelude (the units, the header's tool and spindle, the check's
+// findings), then, as often as the job asks, its points into the consumers.
+class PassReading {
+ public:
+  virtual ~PassReading() = default;
+  // The prelude's share of the progress bar.
+  virtual double PreludeShare() const = 0;
+  // The first pass.
+  virtual void Prelude(TextReader& reader) = 0;
+  // After the prelude: the job's result when it ends here (the caller is asked first).
+  virtual std::optional<JobResult> Asking() { return std::nullopt; }
+  // The path file's header, as the prelude found it.
+  virtual const ToolpathOperation& Header() const = 0;
+  // A later pass: every point into `stream`, in order. The tool and spindle
+  // in effect at the end: the header's, unless the input changed between the passes.
+  virtual std::pair<std::int32_t, std::int32_t> Points(TextReader& reader, PointStream& stream) = 0;
+  // What the reading has to say beyond its points (the report from `tally`).
+  virtual void Tell(const extended::PointTally& tally, JobResult& result) = 0;
+};
+
+// The standard reading: the keyword rules line by line. Its prelude reads
+// only the header's lines, or with the motion check or a report every
+// statement (what the reading passes over or misreads).
+class StandardPasses final : public PassReading {
+ public:
+  StandardPasses(const JobRequest& request, unsigned threads) : request_(request), threads_(threads) {
+    StartOperation(header_);
   }
-  std::vector<extended::MotionFinding> findings;
-  if (scan) {
-    header.ToolNumber = scan->op.ToolNumber;
-    header.SpindleSpeed = scan->op.SpindleSpeed;
-    if (checkMotion) findings = extended::MotionFindings(*scan);
-    if (request.motionCheck == MotionCheck::kAsk && !findings.empty()) {
-      JobResult asking = Failure(JobStatus::kMotionFindings, {}, request.input);
-      asking.findings = std::move(findings);
+
+  double PreludeShare() const override { return Scans() ? kScanShare : 0.0; }
+
+  void Prelude(TextReader& reader) override {
+    if (!Scans()) {
+      ScanHeaderValues(reader, header_);
+      return;
+    }
+    scan_ = extended::ScanAsDefault(reader, threads_);
+    header_.ToolNumber = scan_->op.ToolNumber;
+    header_.SpindleSpeed = scan_->op.SpindleSpeed;
+    if (request_.motionCheck != MotionCheck::kOff) findings_ = extended::MotionFindings(*scan_);
+  }
+
+  std::optional<JobResult> Asking() override {
+    if (request_.motionCheck == MotionCheck::kAsk && !findings_.empty()) {
+      JobResult asking = Failure(JobStatus::kMotionFindings, {}, request_.input);
+      asking.findings = std::move(findings_);
       return asking;
     }
-    if (auto held = HeldBack(request, scan->points)) return *held;
+    return scan_ ? HeldBack(request_, scan_->points) : std::nullopt;
   }
+
+  const ToolpathOperation& Header() const override { return header_; }
+
+  std::pair<std::int32_t, std::int32_t> Points(TextReader& reader, PointStream& stream) override {
+    const AptReaderState end = StreamStandardPoints(reader, stream);
+    return {end.toolNumber, end.spindleSpeed};
+  }
+
+  void Tell(const extended::PointTally& tally, JobResult& result) override {
+    result.findings = std::move(findings_);
+    if (request_.report != ReportFormat::kNone) {
+      AttachReport(extended::MakeReport(*scan_, tally, Utf8(request_.input)), request_, result);
+    }
+  }
+
+ private:
+  // The report takes what the reading passes over from the same scan.
+  bool Scans() const { return request_.motionCheck != MotionCheck::kOff || request_.report != ReportFormat::kNone; }
+
+  const JobRequest& request_;
+  const unsigned threads_;
+  ToolpathOperation header_;
+  std::optional<extended::DefaultReading> scan_;
+  std::vector<extended::MotionFinding> findings_;
+};
+
+// The extended reading: statements as CAM systems write them. Its prelude
+// splits the statements without making points; each later pass makes them
+// one at a time, handed on in blocks.
+class ExtendedPasses final : public PassReading {
+ public:
+  explicit ExtendedPasses(const JobRequest& request)
+      : request_(request),
+        options_{request.chordTolerance, request.onlyTool, request.maxGeneratedPoints, request.worldFrame} {
+    StartOperation(header_);
+  }
+
+  double PreludeShare() const override { return kPreludeShare; }
+
+  void Prelude(TextReader& reader) override {
+    prelude_ = extended::ReadExtendedPrelude(reader);
+    header_.ToolNumber = request_.onlyTool.value_or(prelude_.toolNumber);
+    header_.SpindleSpeed = prelude_.spindleSpeed;
+  }
+
+  const ToolpathOperation& Header() const override { return header_; }
+
+  std::pair<std::int32_t, std::int32_t> Points(TextReader& reader, PointStream& stream) override {
+    PointList block;
+    reading_ = extended::ReadExtendedApt(reader, prelude_, options_, [&](const ToolpathPoint& p) {
+      block.push_back(p);
+      if (block.size() == kStreamBlockPoints) {
+        stream.Put(std::move(block));
+        block = PointList();
+      }
+    });
+    stream.Put(std::move(block));
+    return {reading_.op.ToolNumber, reading_.op.SpindleSpeed};
+  }
+
+  void Tell(const extended::PointTally& tally, JobResult& result) override {
+    result.warnings = LostMotion(reading_.passedOver);
+    result.tools = extended::ToolsNoticeOf(reading_, options_);
+    if (request_.report != ReportFormat::kNone) {
+      AttachReport(extended::MakeReport(reading_, tally, Utf8(request_.input)), request_, result);
+    }
+  }
+
+ private:
+  const JobRequest& request_;
+  const extended::ExtendedOptions options_;
+  ToolpathOperation header_;
+  extended::ExtendedPrelude prelude_;
+  extended::ExtendedReading reading_;
+};
+
+// The job's one way from input to consumers: the reading's prelude pass,
+// then a pass that streams its points into the path file (and tallies them
+// for the report and measures them for the preview), and for a preview a
+// third that draws them. Holds a few blocks at a time, never the toolpath.
+JobResult Run(const JobRequest& request) {
+  const unsigned threads = request.threads != 0 ? request.threads : std::max(1u, std::thread::hardware_concurrency());
+  std::error_code error;
+  // A folder opens for reading on some systems; it is no file to convert.
+  if (request.input != "-" && std::filesystem::is_directory(request.input, error)) {
+    return Failure(JobStatus::kCannotOpenInput, std::make_error_code(std::errc::is_a_directory), request.input);
+  }
+  std::unique_ptr<PassReading> reading;
+  if (request.reading == Reading::kStandard) reading = std::make_unique<StandardPasses>(request, threads);
+  else reading = std::make_unique<ExtendedPasses>(request);
+  std::optional<extended::PreviewBuilder> preview;
+  if (WantsPoints(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
+  InputPasses passes(request, reading->PreludeShare(), preview ? 3 : 2);
+  if (auto stopped = passes.Read([&](TextReader& reader) { reading->Prelude(reader); })) return *stopped;
+  if (auto asking = reading->Asking()) return *asking;
+  const ToolpathOperation& header = reading->Header();
 
   OutputFile output;
   if (request.writePath && !output.Open(request.output)) return WriteFailure(request, output.Error());
-  StreamedPath streamed;
+  StreamThreads pipeline(threads);
+  const bool report = request.report != ReportFormat::kNone;
   extended::PointTally tally;
   // The points are looked at only for a report or a preview.
   PointsSeen seen;
@@ -255,10 +378,13 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
       });
     };
   }
+  StreamedPath streamed;
+  std::pair<std::int32_t, std::int32_t> end;
   try {
     if (auto stopped = passes.Read([&](TextReader& reader) {
-          streamed = StreamPathFile(reader, header, request.writePath ? WriterTo(output) : ByteSink(), threads,
-                                    kStreamBlockBytes, seen);
+          PointStream stream(pipeline, header, request.writePath ? WriterTo(output) : ByteSink(), seen);
+          end = reading->Points(reader, stream);
+          streamed = stream.Finish();
         })) {
       return *stopped;  // output's destructor drops what was written
     }
@@ -266,188 +392,27 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
     return WriteFailure(request, e.text);
   }
   // The header no longer holds if the input changed between the passes.
-  if (streamed.toolNumber != header.ToolNumber || streamed.spindleSpeed != header.SpindleSpeed) {
-    return InputChanged(request.input);
-  }
+  if (end != std::pair(header.ToolNumber, header.SpindleSpeed)) return InputChanged(request.input);
   if (auto held = HeldBack(request, streamed.points)) return *held;  // output's destructor drops what was written
   if (preview) {
     preview->StartDrawing();
     if (auto stopped = passes.Read([&](TextReader& reader) {
-          StreamPathFile(reader, header, {}, threads, kStreamBlockBytes, [&](const PointList& points) {
+          PointStream stream(pipeline, header, {}, [&](const PointList& points) {
             points.ForEachRun([&](const ToolpathPoint* p, std::size_t n) {
               for (std::size_t i = 0; i < n; ++i) preview->Draw(p[i]);
             });
           });
+          reading->Points(reader, stream);
+          stream.Finish();
         })) {
       return *stopped;
     }
   }
   if (request.writePath && !output.Commit()) return WriteFailure(request, output.Error());
   JobResult result;
-  result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
-  result.findings = std::move(findings);
-  if (report) {
-    AttachReport(extended::MakeReport(*scan, tally, Utf8(request.input)), request, result);
-  }
+  result.summary = {header.ToolNumber, header.SpindleSpeed, streamed.points, streamed.rapidPoints};
+  reading->Tell(tally, result);
   if (preview) AttachDrawing(request, *preview, header, result);
-  return result;
-}
-
-// The extended reading straight into the path file: a first pass for the
-// units and the header's values, a second that reads the statements and
-// writes each point as it is made (and tallies it for the report and the
-// preview), and for a preview a third that draws them. Holds the statement
-// at hand and a buffer of point lines, never the toolpath.
-JobResult StreamExtended(const JobRequest& request) {
-  const extended::ExtendedOptions options{request.chordTolerance, request.onlyTool, request.maxGeneratedPoints,
-                                          request.worldFrame};
-  std::optional<extended::PreviewBuilder> preview;
-  if (WantsPoints(request)) preview.emplace(extended::PreviewOptions{Utf8(request.input.filename())});
-  InputPasses passes(request, kPreludeShare, preview ? 3 : 2);
-  extended::ExtendedPrelude prelude;
-  if (auto stopped = passes.Read([&](TextReader& reader) { prelude = extended::ReadExtendedPrelude(reader); })) {
-    return *stopped;
-  }
-  ToolpathOperation header;
-  StartOperation(header);
-  header.ToolNumber = request.onlyTool.value_or(prelude.toolNumber);
-  header.SpindleSpeed = prelude.spindleSpeed;
-
-  OutputFile output;
-  if (request.writePath && !output.Open(request.output)) return WriteFailure(request, output.Error());
-  const ByteSink write = request.writePath ? WriterTo(output) : [](std::string_view) {};
-  std::string lines = PathFileHeader(header);
-  constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-  extended::PointTally tally;  // for a report
-  const bool report = request.report != ReportFormat::kNone;
-  std::size_t rapidPoints = 0;
-  extended::ExtendedReading reading;
-  try {
-    if (auto stopped = passes.Read([&](TextReader& reader) {
-          reading = extended::ReadExtendedApt(reader, prelude, options, [&](const ToolpathPoint& p) {
-            char line[kMaxPointLine];
-            lines.append(line, FormatPointLine(p, line));
-            if (lines.size() >= kFlushBytes) {
-              write(lines);
-              lines.clear();
-            }
-            rapidPoints += p.feedMove == 0;
-            if (report) tally.Add(p);
-            if (preview) preview->Measure(p);
-          });
-          write(lines);
-        })) {
-      return *stopped;  // output's destructor drops what was written
-    }
-  } catch (const OutputFailed& e) {
-    return WriteFailure(request, e.text);
-  }
-  // The header no longer holds if the input changed between the passes.
-  if (reading.op.ToolNumber != header.ToolNumber || reading.op.SpindleSpeed != header.SpindleSpeed) {
-    return InputChanged(request.input);
-  }
-  if (auto held = HeldBack(request, reading.points)) return *held;  // output's destructor drops what was written
-  if (preview) {
-    preview->StartDrawing();
-    if (auto stopped = passes.Read([&](TextReader& reader) {
-          extended::ReadExtendedApt(reader, prelude, options, [&](const ToolpathPoint& p) { preview->Draw(p); });
-        })) {
-      return *stopped;
-    }
-  }
-  if (request.writePath && !output.Commit()) return WriteFailure(request, output.Error());
-  JobResult result;
-  result.summary = {header.ToolNumber, header.SpindleSpeed, reading.points, rapidPoints};
-  result.warnings = LostMotion(reading.passedOver);
-  result.tools = extended::ToolsNoticeOf(reading, options);
-  if (report) {
-    AttachReport(extended::MakeReport(reading, tally, Utf8(request.input)), request, result);
-  }
-  if (preview) AttachDrawing(request, *preview, header, result);
-  return result;
-}
-
-JobResult Run(const JobRequest& request) {
-  const unsigned threads = request.threads != 0 ? request.threads : std::max(1u, std::thread::hardware_concurrency());
-  std::error_code error;
-  // A folder opens for reading on some systems; it is no file to convert.
-  if (std::filesystem::is_directory(request.input, error)) {
-    return Failure(JobStatus::kCannotOpenInput, std::make_error_code(std::errc::is_a_directory), request.input);
-  }
-  // A pipe can be read only once, and an input that is the output itself must
-  // be closed before the output is opened (Windows shares neither): both go
-  // the way that holds the toolpath.
-  if (std::filesystem::is_regular_file(request.input, error) && !SameFile(request.input, request.output)) {
-    return request.reading == Reading::kStandard ? Stream(request, threads) : StreamExtended(request);
-  }
-  Readings readings;
-  {
-    InputFile file;
-    if (!file.Open(request.input, &error)) return Failure(JobStatus::kCannotOpenInput, error, request.input);
-    const std::optional<LeadByteTable> doubleByte = AnsiCodePageLeadBytes();
-    TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
-    if (request.reading == Reading::kExtended) reader.EndLinesAtLoneCr();  // as its statements are split
-    std::uint64_t total = 0;
-    if (request.progress) {
-      const auto size = std::filesystem::file_size(request.input, error);
-      if (!error) total = size;
-      reader.ReportTo(request.progress, total);
-    }
-    const bool checkMotion = request.reading == Reading::kStandard && request.motionCheck != MotionCheck::kOff;
-    if (request.reading == Reading::kStandard && request.report == ReportFormat::kNone && !checkMotion) {
-      StartOperation(readings.plain);
-      ReadAptFile(reader, readings.plain, threads);
-    } else {
-      const std::string text = ReadAllText(reader);
-      if (!reader.stopped()) {
-        if (request.reading == Reading::kStandard) {
-          // The statement scan takes a while on a large file: it is asked to stop too.
-          const auto stop = [&request] { return request.progress && request.progress->StopRequested(); };
-          readings.standard = extended::ReadAsDefault(text, stop);
-          if (readings.standard->stopped) return Failure(JobStatus::kStopped, {}, request.output);
-        } else {
-          readings.extended = extended::ReadExtendedApt(
-              text, {request.chordTolerance, request.onlyTool, request.maxGeneratedPoints, request.worldFrame});
-        }
-      }
-    }
-    if (reader.stopped()) return Failure(JobStatus::kStopped, {}, request.output);
-    if (request.progress) request.progress->Advance(reader.bytesRead(), total);
-  }  // closed before the output is touched: it may be the output itself
-  if (request.progress && request.progress->StopRequested()) return Failure(JobStatus::kStopped, {}, request.output);
-
-  std::vector<extended::MotionFinding> findings;
-  if (readings.standard && request.motionCheck != MotionCheck::kOff) {
-    findings = extended::MotionFindings(*readings.standard);
-    if (request.motionCheck == MotionCheck::kAsk && !findings.empty()) {
-      JobResult asking = Failure(JobStatus::kMotionFindings, {}, request.input);
-      asking.findings = std::move(findings);
-      return asking;
-    }
-  }
-
-  const ToolpathOperation& op = readings.op();
-  if (auto held = HeldBack(request, op.points.size())) return *held;
-  if (std::string why; request.writePath && !WritePathFile(op, request.output, threads, &why)) {
-    JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
-    failed.errorText = std::move(why);
-    return failed;
-  }
-
-  JobResult result;
-  result.summary = SummaryOf(op);
-  result.findings = std::move(findings);
-  if (readings.extended) {
-    result.warnings = LostMotion(readings.extended->passedOver);
-    result.tools = extended::ToolsNoticeOf(*readings.extended, {request.chordTolerance, request.onlyTool});
-  }
-  if (request.report != ReportFormat::kNone) {
-    AttachReport(readings.extended ? extended::MakeReport(*readings.extended, Utf8(request.input))
-                                   : extended::MakeReport(*readings.standard, Utf8(request.input)),
-                 request, result);
-  }
-  if (request.drawing) result.drawing = extended::DrawPreview(op, {Utf8(request.input.filename())});
-  if (WantsPreview(request)) AttachPreview(request, extended::RenderPreviewSvg(op, {Utf8(request.input.filename())}), result);
   return result;
 }
 

@@ -20,10 +20,7 @@
 #include <vector>
 
 #include "conversion/progress.h"
-#include "extended/extended_reader.h"
-#include "extended/motion_findings.h"
-#include "extended/preview_svg.h"
-#include "extended/report.h"
+#include "extended/reading_values.h"
 
 namespace kelvo {
 
@@ -43,7 +40,7 @@ enum class MotionCheck {
 };
 
 struct JobRequest {
-  std::filesystem::path input;   // the APT file
+  std::filesystem::path input;   // the APT file; "-" is standard input
   std::filesystem::path output;  // the path file; replaced all at once, never a folder created
   Reading reading = Reading::kStandard;
   double chordTolerance = 0.01;  // mm, how far the extended reading's arc and spline points may stray
@@ -119,9 +116,11 @@ struct JobResult {
   bool Converted() const { return status == JobStatus::kConverted || status == JobStatus::kPreviewNotWritten; }
 };
 
-// Reads the input (the report and the preview come from the same reading;
-// the standard reading of a file, which holds no toolpath, reads it twice),
-// closes it, then replaces the output: the input may be the output itself.
+// Reads the input in passes, holding a few blocks of it at a time (the
+// report and the preview come from the same reading), then replaces the
+// output. An input that gives its bytes once (a pipe, "-") or that is the
+// output itself is copied once into a nameless temporary file first, and the
+// passes read the copy.
 // Never throws for a failure of the files or of memory; those are statuses.
 JobResult RunConversionJob(const JobRequest& request);
 

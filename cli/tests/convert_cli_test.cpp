@@ -3,6 +3,7 @@
 #include "cli_run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -161,6 +162,26 @@ TEST(ConvertCli, SystemReasonsInTheUsersLanguage) {
     EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1);
     EXPECT_NE(err.find(U8(dir / "missing.apt") + ": " + c.reason + "\n"), std::string::npos) << err;
   }
+}
+#endif
+
+#ifndef _WIN32
+// "-" reads standard input, whether the shell gives it a pipe or the file
+// itself: the same bytes as the file named.
+TEST(ConvertCli, DashReadsStandardInput) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.apt", "LOADTL/4\nGOTO/1,2,3\nRAPID\nGOTO/4,5,6\nLOADTL/9\n");
+  ASSERT_EQ(RunCli({U8(dir / "in.apt"), "-q", "-o", U8(dir / "named.path")}).code, 0);
+  const std::string exe = std::string("'") + KELVO_CONVERT_EXE + "' - -o ";
+  for (const std::string& command : {"cat '" + U8(dir / "in.apt") + "' | " + exe + "'" + U8(dir / "piped.path") + "'",
+                                     exe + "'" + U8(dir / "redirected.path") + "' < '" + U8(dir / "in.apt") + "'"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(std::system((command + " 2>/dev/null").c_str()), 0);
+  }
+  const std::string named = test::ReadBytes(dir / "named.path");
+  EXPECT_NE(named.find("ToolNumber:9\r\n"), std::string::npos);
+  EXPECT_EQ(test::ReadBytes(dir / "piped.path"), named);
+  EXPECT_EQ(test::ReadBytes(dir / "redirected.path"), named);
 }
 #endif
 

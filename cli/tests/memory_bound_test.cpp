@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "test_files.h"
 
@@ -28,20 +29,37 @@ struct Child {
   long peakKiB = 0;
 };
 
-Child RunConvert(std::vector<std::string> args) {
+// Runs the program; with `pipeFrom`, its standard input is a pipe that this
+// process fills with that file's bytes.
+Child RunConvert(std::vector<std::string> args, const std::filesystem::path& pipeFrom = {}) {
   args.insert(args.begin(), KELVO_CONVERT);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
   Child child;
+  int pipeEnds[2] = {-1, -1};
+  if (!pipeFrom.empty() && ::pipe2(pipeEnds, O_CLOEXEC) != 0) return child;
   // The warnings and reports are no part of the test's output.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!pipeFrom.empty()) posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (!pipeFrom.empty()) {
+    ::close(pipeEnds[0]);
+    if (spawned == 0) {
+      std::FILE* f = std::fopen(pipeFrom.c_str(), "rb");
+      std::vector<char> buffer(1 << 20);
+      for (std::size_t n; f && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) {
+        if (::write(pipeEnds[1], buffer.data(), n) != static_cast<ssize_t>(n)) break;  // a short write: it ended early
+      }
+      if (f) std::fclose(f);
+    }
+    ::close(pipeEnds[1]);
+  }
   if (spawned != 0) return child;
   rusage usage{};
   if (wait4(pid, &child.status, 0, &usage) != pid) return child;
@@ -103,7 +121,8 @@ bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 // Quiet, with the check for motion the standard reading would lose (which
 // scans the whole file first), with a report, and the extended reading with
-// a report and a preview (which reads the file a third time to draw it).
+// a report and a preview (which reads the file a third time to draw it);
+// then two of them from a pipe.
 TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCount) {
   test::TempDir dir;
   const auto apt = dir / "large.apt";
@@ -123,6 +142,21 @@ TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCo
       EXPECT_LT(child.peakKiB, kBoundKiB) << run.name;
     }
   }
+  // A pipe gives its bytes once: they are copied aside, not held.
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+  } piped[] = {{"pipe", {"-j", "2"}},
+               {"pipe extended", {"-q", "--dialect", "extended", "--report=json", "--preview", (dir / "p.svg").string()}}};
+  for (const auto& run : piped) {
+    std::vector<std::string> args = run.options;
+    args.insert(args.end(), {"-", "-o", (dir / (std::string(run.name) + ".path")).string()});
+    const Child child = RunConvert(args, apt);
+    ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << run.name;
+    if (kPeakIsOurs) {
+      EXPECT_LT(child.peakKiB, kBoundKiB) << run.name;
+    }
+  }
   const auto j1 = dir / "j1.path";
   EXPECT_GT(std::filesystem::file_size(j1), std::uintmax_t{30} * 1000 * 1000 * kPoints / 500'000);
   std::FILE* f = std::fopen(j1.c_str(), "rb");
@@ -136,7 +170,11 @@ TEST(MemoryBound, LargeFileConvertsInFixedMemoryWithTheSameBytesForEveryThreadCo
   EXPECT_TRUE(SameBytes(j1, dir / "checked.path"));
   EXPECT_TRUE(SameBytes(j1, dir / "report.path"));
   EXPECT_TRUE(SameBytes(j1, dir / "extended.path"));  // nothing in the file reads differently
+  EXPECT_TRUE(SameBytes(j1, dir / "pipe.path"));
+  EXPECT_TRUE(SameBytes(j1, dir / "pipe extended.path"));
   EXPECT_GT(std::filesystem::file_size(dir / "x.svg"), 10'000u);
+  EXPECT_GT(std::filesystem::file_size(dir / "p.svg"), 10'000u);
+
 }
 
 // Writes `repeat` copies of `piece` between `head` and `tail`.

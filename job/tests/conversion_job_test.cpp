@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "extended/motion_findings.h"
 #include "job/messages.h"
 #include "test_files.h"
 
@@ -137,7 +138,7 @@ TEST_F(ConversionJob, MotionCheckAsksBeforeWritingOrListsAfter) {
 }
 
 // Asked first, a reading without a motion point writes nothing, whichever
-// way it goes (standard with or without its check, extended, held); asked
+// way it goes (standard with or without its check, extended, from a copy); asked
 // again without it, the header alone is written.
 TEST_F(ConversionJob, NoMotionIsHeldBackWhenAskedFirst) {
   test::WriteBytes(apt, "$$ comments only\nPARTNO/X\n");
@@ -145,7 +146,7 @@ TEST_F(ConversionJob, NoMotionIsHeldBackWhenAskedFirst) {
     const char* name;
     Reading reading;
     MotionCheck check;
-    bool held;  // the input is the output itself: read once and held
+    bool held;  // the input is the output itself: copied aside and read from the copy
   } cases[] = {
       {"StandardChecked", Reading::kStandard, MotionCheck::kAsk, false},
       {"StandardUnchecked", Reading::kStandard, MotionCheck::kOff, false},
@@ -266,8 +267,8 @@ TEST_F(ConversionJob, ExtendedReadingNamesMotionItCannotFollow) {
                                     "line 5: CIRCLE not used: no GOTO after it"));
 }
 
-// The extended reading of a file streams; of a file that is also the
-// output it holds the toolpath. Both write, warn, report and draw alike, on
+// The extended reading of a file streams from the file; of a file that is
+// also the output, from a nameless copy. Both write, warn, report and draw alike, on
 // files whose statements run across the blocks the streaming reads, with
 // every kind of line end, and on real CAM output.
 TEST_F(ConversionJob, ExtendedReadingStreamsWhatItWouldHold) {
@@ -352,7 +353,7 @@ std::string ManyPoints(int count) {
 }
 
 // The report of a file comes from the streamed reading (two passes, nothing
-// held); with a preview the toolpath is held. Both say the same, over
+// held); with a preview a third pass draws the points. Both say the same, over
 // several blocks, with units, rapids, points beyond the drawable range,
 // passed-over statements and a second tool.
 TEST_F(ConversionJob, ReportIsTheSameStreamedOrHeld) {
@@ -545,20 +546,41 @@ TEST_F(ConversionJob, ReadFailureIsAStatusWithTheSystemsReason) {
 }
 #endif
 
-// A pipe can be read only once: the report must come from the one reading.
-TEST_F(ConversionJob, PipeAsInputIsReadOnceWithReport) {
-  const std::filesystem::path fifo = dir / "job.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&fifo] { test::WriteBytes(fifo, "LOADTL/2\nGOTO/1,2,3\nGOTO/4,5,6\n"); });
-  JobRequest request;
-  request.input = fifo;
-  request.output = out;
-  request.report = ReportFormat::kJson;
-  const JobResult r = RunConversionJob(request);
-  writer.join();
-  ASSERT_EQ(r.status, JobStatus::kConverted);
-  EXPECT_EQ(r.summary.points, 2u);
-  EXPECT_NE(r.report.find("\"points\": 2"), std::string::npos) << r.report;
+// A pipe gives its bytes once: it is copied aside and read in passes like a
+// file, to the same path file, report, findings and preview, in either
+// reading (the standard one checked, whose scan is a pass of its own).
+TEST_F(ConversionJob, PipeAsInputReadsLikeTheSameFile) {
+  const std::string text = "LOADTL/2\nGOTO/1,2,3\nRAPID\nGOTO/4,5,6\nCIRCLE/1\nLOAD/TOOL,7\nSPINDL/900\n";
+  std::filesystem::create_directories(dir / "file");
+  std::filesystem::create_directories(dir / "pipe");
+  const std::filesystem::path file = dir / "file" / "job.apt", fifo = dir / "pipe" / "job.apt";
+  test::WriteBytes(file, text);
+  for (const Reading reading : {Reading::kStandard, Reading::kExtended}) {
+    SCOPED_TRACE(static_cast<int>(reading));
+    JobRequest request;
+    request.output = out;
+    request.reading = reading;
+    request.report = ReportFormat::kJson;
+    request.preview = true;
+    if (reading == Reading::kStandard) request.motionCheck = MotionCheck::kList;
+    request.input = file;
+    const JobResult fromFile = RunConversionJob(request);
+    const std::string bytes = test::ReadBytes(out);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { test::WriteBytes(fifo, text); });
+    request.input = fifo;
+    JobResult fromPipe = RunConversionJob(request);
+    writer.join();
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(fromPipe.status, JobStatus::kConverted);
+    EXPECT_EQ(test::ReadBytes(out), bytes);
+    EXPECT_EQ(fromPipe.summary.points, fromFile.summary.points);
+    EXPECT_EQ(fromPipe.findings.size(), fromFile.findings.size());
+    EXPECT_EQ(fromPipe.preview, fromFile.preview);
+    const std::size_t at = fromPipe.report.find(U8(fifo));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(fromPipe.report.replace(at, U8(fifo).size(), U8(file)), fromFile.report);
+  }
 }
 #else
 struct ExclusiveHandle {
