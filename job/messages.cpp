@@ -4,7 +4,6 @@
 #include "base/file_io.h"
 #include "base/wording.h"
 #include "extended/outcome_text.h"
-#include "extended/motion_findings.h"
 #include "job/localized.h"
 
 namespace kelvo {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "extended/motion_findings.h"
 #include "job/conversion_job.h"
 #include "job/language.h"
 
