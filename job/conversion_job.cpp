@@ -45,6 +45,14 @@ JobResult Failure(JobStatus status, std::error_code error, const std::filesystem
   return result;
 }
 
+// The file layer's failure of an output into the result.
+void Take(FileFailure failure, JobResult& result) {
+  result.errorPath = std::move(failure.path);
+  result.problem = failure.problem;
+  result.error = failure.error;
+  result.errorLink = std::move(failure.link);
+}
+
 ConversionSummary SummaryOf(const ToolpathOperation& op) {
   ConversionSummary summary;
   summary.toolNumber = op.ToolNumber;
@@ -91,9 +99,9 @@ struct Readings {
 // The preview, when asked for, into the result, and saved when a file is named.
 void AttachPreview(const JobRequest& request, std::string svg, JobResult& result) {
   result.preview = std::move(svg);
-  if (!request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview, &result.errorText)) {
+  if (FileFailure failure; !request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview, &failure)) {
     result.status = JobStatus::kPreviewNotWritten;
-    result.errorPath = request.previewFile;
+    Take(std::move(failure), result);
   }
 }
 
@@ -117,20 +125,23 @@ void AttachDrawing(const JobRequest& request, extended::PreviewBuilder& preview,
 
 // Another program wrote the input while it was read: the passes saw two versions of it.
 JobResult InputChanged(const std::filesystem::path& input) {
-  return Failure(JobStatus::kReadFailed, MakeErrorCode(FileProblem::kChangedWhileRead), input);
+  JobResult failed = Failure(JobStatus::kReadFailed, MakeErrorCode(FileProblem::kChangedWhileRead), input);
+  failed.problem = FileProblem::kReadFailed;
+  return failed;
 }
 
 // A failure to write the path file: it is as it was.
-JobResult WriteFailure(const JobRequest& request, std::string text) {
-  JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
-  failed.errorText = std::move(text);
+JobResult WriteFailure(FileFailure failure) {
+  JobResult failed;
+  failed.status = JobStatus::kCannotWriteOutput;
+  Take(std::move(failure), failed);
   return failed;
 }
 
 // A write failure thrown through a streamed reading, so that it ends the
 // reading and is told apart from a read failure.
 struct OutputFailed {
-  std::string text;
+  FileFailure failure;
 };
 
 ByteSink WriterTo(OutputFile& output) {
@@ -138,7 +149,7 @@ ByteSink WriterTo(OutputFile& output) {
     try {
       output.Write(bytes.data(), bytes.size());
     } catch (const FileError& e) {
-      throw OutputFailed{e.what()};
+      throw OutputFailed{e.failure()};
     }
   };
 }
@@ -242,7 +253,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
   }
 
   OutputFile output;
-  if (request.writePath && !output.Open(request.output)) return WriteFailure(request, output.Error());
+  if (request.writePath && !output.Open(request.output)) return WriteFailure(output.Error());
   StreamedPath streamed;
   extended::PointTally tally;
   // The points are looked at only for a report or a preview.
@@ -263,7 +274,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
       return *stopped;  // output's destructor drops what was written
     }
   } catch (const OutputFailed& e) {
-    return WriteFailure(request, e.text);
+    return WriteFailure(e.failure);
   }
   // The header no longer holds if the input changed between the passes.
   if (streamed.toolNumber != header.ToolNumber || streamed.spindleSpeed != header.SpindleSpeed) {
@@ -282,7 +293,7 @@ JobResult Stream(const JobRequest& request, unsigned threads) {
       return *stopped;
     }
   }
-  if (request.writePath && !output.Commit()) return WriteFailure(request, output.Error());
+  if (request.writePath && !output.Commit()) return WriteFailure(output.Error());
   JobResult result;
   result.summary = {streamed.toolNumber, streamed.spindleSpeed, streamed.points, streamed.rapidPoints};
   result.findings = std::move(findings);
@@ -314,7 +325,7 @@ JobResult StreamExtended(const JobRequest& request) {
   header.SpindleSpeed = prelude.spindleSpeed;
 
   OutputFile output;
-  if (request.writePath && !output.Open(request.output)) return WriteFailure(request, output.Error());
+  if (request.writePath && !output.Open(request.output)) return WriteFailure(output.Error());
   const ByteSink write = request.writePath ? WriterTo(output) : [](std::string_view) {};
   std::string lines = PathFileHeader(header);
   constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
@@ -340,7 +351,7 @@ JobResult StreamExtended(const JobRequest& request) {
       return *stopped;  // output's destructor drops what was written
     }
   } catch (const OutputFailed& e) {
-    return WriteFailure(request, e.text);
+    return WriteFailure(e.failure);
   }
   // The header no longer holds if the input changed between the passes.
   if (reading.op.ToolNumber != header.ToolNumber || reading.op.SpindleSpeed != header.SpindleSpeed) {
@@ -355,7 +366,7 @@ JobResult StreamExtended(const JobRequest& request) {
       return *stopped;
     }
   }
-  if (request.writePath && !output.Commit()) return WriteFailure(request, output.Error());
+  if (request.writePath && !output.Commit()) return WriteFailure(output.Error());
   JobResult result;
   result.summary = {header.ToolNumber, header.SpindleSpeed, reading.points, rapidPoints};
   result.warnings = LostMotion(reading.passedOver);
@@ -428,10 +439,8 @@ JobResult Run(const JobRequest& request) {
 
   const ToolpathOperation& op = readings.op();
   if (auto held = HeldBack(request, op.points.size())) return *held;
-  if (std::string why; request.writePath && !WritePathFile(op, request.output, threads, &why)) {
-    JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
-    failed.errorText = std::move(why);
-    return failed;
+  if (FileFailure why; request.writePath && !WritePathFile(op, request.output, threads, &why)) {
+    return WriteFailure(std::move(why));
   }
 
   JobResult result;
@@ -457,7 +466,9 @@ JobResult RunConversionJob(const JobRequest& request) {
   try {
     return Run(request);
   } catch (const FileError& e) {  // only reading throws: writing reports its failures itself
-    return Failure(JobStatus::kReadFailed, e.code(), request.input);
+    JobResult failed = Failure(JobStatus::kReadFailed, e.code(), request.input);
+    failed.problem = e.failure().problem;
+    return failed;
   } catch (const std::bad_alloc&) {
     return Failure(JobStatus::kOutOfMemory, std::make_error_code(std::errc::not_enough_memory), {});
   }

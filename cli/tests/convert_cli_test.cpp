@@ -40,8 +40,9 @@ TEST(ConvertCli, QuietPrintsNothing) {
 // a missing file and a missing folder on Windows).
 std::string NothingThere(const std::filesystem::path& path) {
   InputFile file;
-  EXPECT_FALSE(file.Open(path));
-  return LastSystemError();
+  std::error_code error;
+  EXPECT_FALSE(file.Open(path, &error));
+  return SystemReason(error);
 }
 
 // The path and the system's reason first, then the dialog's messages in its
