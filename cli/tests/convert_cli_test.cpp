@@ -319,6 +319,25 @@ TEST_F(StageCli, ReportsModelsThatCouldNotBeStagedEvenWhenQuiet) {
   }
 }
 
+// A model named as its own target is left as it is, and the reason is told
+// in the user's language.
+TEST_F(StageCli, AModelThatIsItsOwnTargetIsToldInTheUsersLanguage) {
+  const struct {
+    Language language;
+    const char* reason;
+  } cases[] = {
+      {Language::kEnglish, ": is the staged model itself; left as it is\n"},
+      {Language::kJapanese, ": 配置済みのモデルそのものです。そのままにします\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = RunCliIn(c.language, {U8(dir_ / "tool4.apt"), "--stage", "--import-folder", U8(imports_), "--part",
+                                            U8(imports_ / "part.stl"), "-q"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find(U8(imports_ / "part.stl") + c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(Read("part.stl"), "earlier part");
+  }
+}
+
 // The models come from the import folder itself: each is read before any
 // name changes, so none is lost.
 TEST_F(StageCli, ModelsTakenFromTheImportFolderAreKept) {
