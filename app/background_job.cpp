@@ -21,6 +21,7 @@ void CBackgroundJob::Start(kelvo::JobRequest request) {
     } catch (const std::exception&) {  // nothing may leave a thread: the process would end
       m_result = {};
       m_result.status = kelvo::JobStatus::kReadFailed;
+      m_result.problem = kelvo::FileProblem::kReadFailed;
       m_result.error = std::make_error_code(std::errc::io_error);
       m_result.errorPath = request.input;
     }

@@ -13,7 +13,6 @@
 #include "app/preview_dlg.h"
 #include "app/resource.h"
 #include "base/display_text.h"
-#include "job/localized.h"
 #include "job/messages.h"
 #include "qor/mfc/cx_select_file_dialog.h"
 #include "qor/win/application.h"
@@ -434,7 +433,7 @@ void CKelvoDlg::StageModels() {
     const UINT what = model.state == kelvo::TargetState::kWithdrawn ? IDS_TARGET_WITHDRAWN
                       : model.state == kelvo::TargetState::kAsItWas ? IDS_TARGET_AS_IT_WAS
                                                                     : IDS_TARGET_ABSENT;
-    lines += L"\n" + kelvo::WideFromUtf8(kelvo::Localized(JobLanguage(), model.reason));
+    lines += L"\n" + kelvo::WideFromUtf8(kelvo::Worded(model.failure, JobLanguage()));
     lines += L"\n" + Fill(LoadText(what), L"%1", model.target.lexically_relative(host.Folder()).wstring());
   }
   if (lines.empty()) return;

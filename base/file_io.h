@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/language.h"
+
 namespace kelvo {
 
 #ifndef _WIN32
@@ -41,18 +43,6 @@ class UniqueFd {
 };
 #endif
 
-// A read or write failure of an open file (the disk went away, the disk is
-// full). Raised by the file layer; callers decide where it ends. `code()` is
-// the system's reason.
-class FileError : public std::runtime_error {
- public:
-  FileError(const std::string& what, std::error_code code) : std::runtime_error(what), code_(code) {}
-  std::error_code code() const { return code_; }
-
- private:
-  std::error_code code_;
-};
-
 // What tells one version of a file from another: which file it is on the
 // disk, its size and its times (of the last write, and of the last change of
 // any kind). A rewrite of the same size with its time put back still moves
@@ -63,13 +53,61 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
-// Reasons of the file layer's own, beside the system's: their words are
-// std::error_code::message() (SystemReason).
+// Reasons of the file layer's own, beside the system's, and staging's one.
+// kBlockDevice and kChangedWhileRead also stand as a std::error_code
+// (MakeErrorCode), whose message() is the English wording, for logs.
 enum class FileProblem {
-  kBlockDevice = 1,   // not a file to read or write whole
-  kChangedWhileRead,  // another program wrote it between or during the passes
+  kNone,                     // the system's reason alone
+  kBlockDevice,              // not a file to read or write whole
+  kChangedWhileRead,         // another program wrote it between or during the passes
+  kReadFailed,               // with the system's reason
+  kChangedWhileOpened,       // swapped for something else between the checks and the opening
+  kIsAFolder,
+  kNoStandardOutput,
+  kNotAFileDeviceOrFifo,     // a socket, say
+  kCannotCreateTemporary,    // with the system's reason
+  kNoFreeTemporaryName,
+  kCannotNameNewFile,        // with the system's reason
+  kUntrustedLink,            // a link of another user's among the folders: `link`
+  kSourceIsTarget,           // a model to stage is its own target
 };
+inline constexpr std::size_t kFileProblems = static_cast<std::size_t>(FileProblem::kSourceIsTarget) + 1;
 std::error_code MakeErrorCode(FileProblem problem);
+
+// Why a file could not be read or written, as values: the file, the file
+// layer's own reason, the system's.
+struct FileFailure {
+  FileFailure() = default;
+  FileFailure(std::filesystem::path file, FileProblem why = FileProblem::kNone, std::error_code code = {},
+              std::filesystem::path linkNotFollowed = {})
+      : path(std::move(file)), problem(why), error(code), link(std::move(linkNotFollowed)) {}
+
+  std::filesystem::path path;                // the file; empty when none is named
+  FileProblem problem = FileProblem::kNone;
+  std::error_code error;                     // the system's reason, when it gave one
+  std::filesystem::path link;                // kUntrustedLink: the link not followed
+};
+
+// "PATH: reason" (the path shown safely, see DisplayPath; the reason alone
+// without a path) in `language`, from one table of wordings; the system's
+// reason as the system words it (SystemReason).
+std::string Worded(const FileFailure& failure, Language language = Language::kEnglish);
+// A reason kept as a code in `language`: the file layer's own (MakeErrorCode)
+// from the table, else the system's words.
+std::string Worded(std::error_code reason, Language language = Language::kEnglish);
+
+// A read or write failure of an open file (the disk went away, the disk is
+// full). Raised by the file layer; callers decide where it ends. what() is
+// the failure worded in English.
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(FileFailure failure) : std::runtime_error(Worded(failure)), failure_(std::move(failure)) {}
+  const FileFailure& failure() const { return failure_; }
+  std::error_code code() const { return failure_.error; }
+
+ private:
+  FileFailure failure_;
+};
 
 class InputFile {
  public:
@@ -149,11 +187,11 @@ class OutputFile {
   bool Commit();
   // Drops what was written; the output stays as it was. Never throws.
   void Abandon() noexcept;
-  // "PATH: reason", the path shown safely (see DisplayPath).
-  const std::string& Error() const { return error_; }
+  // Why Open or Commit failed.
+  const FileFailure& Error() const { return error_; }
 
  private:
-  bool Fail(const std::filesystem::path& path, const std::string& reason);
+  bool Fail(FileProblem problem, std::error_code error = {}, std::filesystem::path link = {});
 #ifndef _WIN32
   void NameTemporary();
   void ForgetTemporary() noexcept;
@@ -172,7 +210,7 @@ class OutputFile {
   std::filesystem::path target_, temporary_;
   std::intptr_t handle_ = -1;
   bool inPlace_ = false, ownsHandle_ = true;
-  std::string error_;
+  FileFailure error_;
 };
 
 // Replaces `path` with the bytes `produce` hands to its writer, through an
@@ -181,22 +219,19 @@ class OutputFile {
 // memory) pass on, leaving the output as it was too.
 using ByteSink = std::function<void(std::string_view)>;
 bool ReplaceFileContents(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& produce,
-                         std::string* error = nullptr);
+                         FileFailure* error = nullptr);
 
 // Copies the rest of `from` into `to` (opened, not yet committed), so that
 // several copies can be made before any of them replaces its target. False,
 // with the reason in `error` and `to` abandoned, on a read or write failure.
-bool CopyInto(InputFile& from, OutputFile& to, std::string* error = nullptr);
+bool CopyInto(InputFile& from, OutputFile& to, FileFailure* error = nullptr);
 
-// The system's reason for the last failed file operation of this thread (an
-// Open that returned false), as text.
-std::string LastSystemError();
-// The same words for a reason kept as a code.
+// The system's words for a reason kept as a code.
 std::string SystemReason(std::error_code code);
 
 // Removes the file at `path`; nothing there is not a failure. False, with the
 // reason in `error`, when something stays there. Never throws.
-bool RemoveFileAt(const std::filesystem::path& path, std::string* error = nullptr) noexcept;
+bool RemoveFileAt(const std::filesystem::path& path, FileFailure* error = nullptr) noexcept;
 
 // True for a device or a pipe (written in place, never replaced).
 bool IsDeviceOrPipe(const std::filesystem::path& path) noexcept;

@@ -20,17 +20,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/display_text.h"
 #include "base/file_io.h"
 
 namespace kelvo {
 namespace {
 
-std::string Reason(int error) { return std::strerror(error); }
-// A read or write failure with the system's reason, as text and as code.
-FileError Failure(const std::string& what) {
-  const int code = errno;
-  return FileError(what + ": " + Reason(code), std::error_code(code, std::system_category()));
+std::error_code Code(int error) { return {error, std::system_category()}; }
+// A read or write failure with the system's reason.
+FileError Failure(const std::filesystem::path& path, FileProblem problem = FileProblem::kNone) {
+  const std::error_code error = Code(errno);
+  return FileError({path, problem, error});
 }
 
 int Fd(std::intptr_t h) { return static_cast<int>(h); }
@@ -335,7 +334,7 @@ bool InputFile::Open(const std::filesystem::path& path, std::error_code* error) 
 
 FileStamp InputFile::Stamp() const {
   struct stat st {};
-  if (::fstat(Fd(handle_), &st) != 0) throw Failure("read failed");
+  if (::fstat(Fd(handle_), &st) != 0) throw Failure({}, FileProblem::kReadFailed);
   constexpr std::int64_t kNano = 1'000'000'000;
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
           static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec * kNano + st.st_mtim.tv_nsec,
@@ -346,7 +345,7 @@ std::size_t InputFile::Read(void* buffer, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(Fd(handle_), buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw Failure("read failed");
+    if (errno != EINTR) throw Failure({}, FileProblem::kReadFailed);
   }
 }
 
@@ -450,7 +449,7 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   ownsHandle_ = true;
   written_ = flushed_ = 0;
   keep_ = {};
-  error_.clear();
+  error_ = {};
   const auto inPlace = [this](int fd, bool owned) {
     handle_ = fd;
     inPlace_ = true;
@@ -462,18 +461,18 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   // shell redirection does.
   const auto openInPlace = [&](int at, const char* name, int follow) {
     const int fd = ::openat(at, name, O_WRONLY | O_NOCTTY | O_CLOEXEC | follow);
-    if (fd < 0) return Fail(target_, Reason(errno));
+    if (fd < 0) return Fail(FileProblem::kNone, Code(errno));
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode))) {
       ::close(fd);
-      return Fail(target_, "changed while it was being opened");
+      return Fail(FileProblem::kChangedWhileOpened);
     }
     return inPlace(fd, true);
   };
 
   struct stat st {};
   if (const auto name = target_.filename(); name.empty() || name == "." || name == "..") {
-    return Fail(target_, Reason(::lstat(target_.c_str(), &st) != 0 ? errno : EISDIR));
+    return Fail(FileProblem::kNone, Code(::lstat(target_.c_str(), &st) != 0 ? errno : EISDIR));
   }
   // The output's folder is reached one name at a time and held open (see
   // PathWalk); from there on every name is looked up in it, so nothing
@@ -481,9 +480,9 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   // another user's among the folders fails the run: it cannot be replaced.
   PathWalk walk(AT_FDCWD, {}, target_.native());
   if (const auto step = walk.ToLastName(); step == PathWalk::kUntrusted) {
-    return Fail(target_, DisplayPath(walk.Where()) + " is a link of another user's; it is not followed");
+    return Fail(FileProblem::kUntrustedLink, {}, walk.Where());
   } else if (step == PathWalk::kFailed) {
-    return Fail(target_, Reason(walk.Error()));
+    return Fail(FileProblem::kNone, Code(walk.Error()));
   }
   // A link at the output's name is followed when it and every link it leads
   // through are trusted: the output is then what it leads to. Otherwise the
@@ -505,24 +504,24 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   const int folder = folder_.get();
   if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return openInPlace(folder, name.c_str(), O_NOFOLLOW);
-    if (S_ISDIR(st.st_mode)) return Fail(target_, Reason(EISDIR));
+    if (S_ISDIR(st.st_mode)) return Fail(FileProblem::kNone, Code(EISDIR));
     if (S_ISREG(st.st_mode)) {
       // Read-only or otherwise not writable: fail before anything is written,
       // as opening it would. O_NONBLOCK: a FIFO swapped in meanwhile must not hang us.
       const UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-      if (!fd) return Fail(target_, Reason(errno));
+      if (!fd) return Fail(FileProblem::kNone, Code(errno));
       struct stat now {};
       if (::fstat(fd.get(), &now) != 0 || !S_ISREG(now.st_mode)) {
-        return Fail(target_, "changed while it was being opened");
+        return Fail(FileProblem::kChangedWhileOpened);
       }
       keep_ = {true, static_cast<unsigned>(now.st_mode & 0777), now.st_uid, now.st_gid};
     } else if (S_ISBLK(st.st_mode)) {
-      return Fail(target_, MakeErrorCode(FileProblem::kBlockDevice).message());
+      return Fail(FileProblem::kBlockDevice);
     } else if (!S_ISLNK(st.st_mode)) {
-      return Fail(target_, "not a regular file, a device or a FIFO");
+      return Fail(FileProblem::kNotAFileDeviceOrFifo);
     }
   } else if (errno != ENOENT) {
-    return Fail(target_, Reason(errno));
+    return Fail(FileProblem::kNone, Code(errno));
   }
 
   RemoveStaleTemporaries(folder, target_, MaxNameIn(folder));
@@ -537,7 +536,7 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   if (::access("/proc/self/fd", X_OK) == 0) {
     const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) return own(fd);
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(target_, Reason(errno));
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(FileProblem::kNone, Code(errno));
   }
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -547,9 +546,9 @@ bool OutputFile::Open(const std::filesystem::path& target) {
     if (fd >= 0) return own(fd);
     const int error = errno;
     ForgetTemporary();
-    if (error != EEXIST) return Fail(target_, "cannot create a temporary file beside it: " + Reason(error));
+    if (error != EEXIST) return Fail(FileProblem::kCannotCreateTemporary, Code(error));
   }
-  return Fail(target_, "cannot find a free temporary name beside it");
+  return Fail(FileProblem::kNoFreeTemporaryName);
 }
 
 void OutputFile::NameTemporary() {
@@ -569,7 +568,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
     const ssize_t n = ::write(Fd(handle_), p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Failure(DisplayPath(target_));
+      throw Failure(target_);
     }
     p += n;
     size -= static_cast<std::size_t>(n);
@@ -591,7 +590,7 @@ bool OutputFile::Commit() {
   if (inPlace_) {
     handle_ = -1;
     folder_.reset();
-    if (ownsHandle_ && ::close(fd) != 0) return Fail(target_, Reason(errno));
+    if (ownsHandle_ && ::close(fd) != 0) return Fail(FileProblem::kNone, Code(errno));
     return true;
   }
   // The replaced file's permissions; its owner and group where we may set
@@ -602,8 +601,8 @@ bool OutputFile::Commit() {
       ::fchown(fd, keep_.owner, keep_.group) != 0 && (self.st_gid == keep_.group || ::fchown(fd, -1, keep_.group) != 0)) {
     mode &= ~mode_t{070};
   }
-  if (::fchmod(fd, mode) != 0) return Fail(target_, Reason(errno));
-  if (::fsync(fd) != 0) return Fail(target_, Reason(errno));
+  if (::fchmod(fd, mode) != 0) return Fail(FileProblem::kNone, Code(errno));
+  if (::fsync(fd) != 0) return Fail(FileProblem::kNone, Code(errno));
   const int folder = folder_.get();
   if (temporary_.empty()) {
     // Give the nameless file its temporary name now that it is complete.
@@ -613,13 +612,13 @@ bool OutputFile::Commit() {
       if (::linkat(AT_FDCWD, self_link.c_str(), folder, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
       const int error = errno;
       ForgetTemporary();
-      if (error != EEXIST || attempt == 100) return Fail(target_, "cannot name the new file: " + Reason(error));
+      if (error != EEXIST || attempt == 100) return Fail(FileProblem::kCannotNameNewFile, Code(error));
     }
   }
   // Renamed while still open, and so locked: a run starting meanwhile never
   // takes it for a leftover. Every byte is on the disk: closing has nothing to fail.
   if (::renameat(folder, temporary_.c_str(), folder, target_.filename().c_str()) != 0) {
-    return Fail(target_, Reason(errno));
+    return Fail(FileProblem::kNone, Code(errno));
   }
   ForgetTemporary();
   handle_ = -1;
@@ -640,15 +639,13 @@ void OutputFile::Abandon() noexcept {
   folder_.reset();  // after the slot is free: the signal handler may use it until then
 }
 
-std::string LastSystemError() { return Reason(errno); }
-
 std::string SystemReason(std::error_code code) { return code.message(); }
 
-bool RemoveFileAt(const std::filesystem::path& path, std::string* error) noexcept {
+bool RemoveFileAt(const std::filesystem::path& path, FileFailure* error) noexcept {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
   if (error) {
     try {
-      *error = DisplayPath(path) + ": " + Reason(errno);
+      *error = {path, FileProblem::kNone, Code(errno)};
     } catch (...) {
     }
   }

@@ -65,10 +65,12 @@ constexpr struct {
     {std::errc::io_error, ERROR_IO_DEVICE, 0},
 };
 
-// A read or write failure with the system's reason, as text and as code.
-FileError Failure(const std::string& what) {
-  const DWORD code = GetLastError();
-  return FileError(what + ": " + Reason(code), std::error_code(static_cast<int>(code), std::system_category()));
+std::error_code Code(DWORD error) { return {static_cast<int>(error), std::system_category()}; }
+
+// A read or write failure with the system's reason.
+FileError Failure(const std::filesystem::path& path, FileProblem problem = FileProblem::kNone) {
+  const std::error_code error = Code(GetLastError());
+  return FileError({path, problem, error});
 }
 
 std::uint64_t RandomTag() {
@@ -174,7 +176,7 @@ std::size_t InputFile::Read(void* buffer, std::size_t size) {
   DWORD got = 0;
   if (!ReadFile(H(handle_), buffer, want, &got, nullptr)) {
     if (GetLastError() == ERROR_BROKEN_PIPE) return 0;  // a pipe's writer has closed it: its end
-    throw Failure("read failed");
+    throw Failure({}, FileProblem::kReadFailed);
   }
   return got;
 }
@@ -184,7 +186,7 @@ FileStamp InputFile::Stamp() const {
   FILE_BASIC_INFO basic{};
   if (!GetFileInformationByHandle(H(handle_), &info) ||
       !GetFileInformationByHandleEx(H(handle_), FileBasicInfo, &basic, sizeof basic)) {
-    throw Failure("read failed");
+    throw Failure({}, FileProblem::kReadFailed);
   }
   const auto join = [](DWORD high, DWORD low) { return std::uint64_t{high} << 32 | low; };
   return {info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
@@ -294,10 +296,10 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   target_ = target;
   inPlace_ = false;
   ownsHandle_ = true;
-  error_.clear();
+  error_ = {};
   if (target == "-") {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE) return Fail(target, "there is no standard output");
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return Fail(FileProblem::kNoStandardOutput);
     handle_ = Handle(out);
     inPlace_ = true;
     ownsHandle_ = false;
@@ -321,9 +323,9 @@ bool OutputFile::Open(const std::filesystem::path& target) {
     // anything is written, as opening it would.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return Fail(target, "is a folder");
+      return Fail(FileProblem::kIsAFolder);
     }
-    return Fail(target, Reason(error));
+    return Fail(FileProblem::kNone, Code(error));
   }
   // The folder is reached by its path this once; from here on the new file
   // is made and renamed within it, so a link or junction swapped in at the
@@ -331,7 +333,7 @@ bool OutputFile::Open(const std::filesystem::path& target) {
   const std::filesystem::path folderPath = target.has_parent_path() ? target.parent_path() : std::filesystem::path(L".");
   h = CreateFileW(folderPath.c_str(), FILE_TRAVERSE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return Fail(target, Reason(GetLastError()));
+  if (h == INVALID_HANDLE_VALUE) return Fail(FileProblem::kNone, Code(GetLastError()));
   folder_ = Handle(h);
   // The new file inherits the folder's permissions. It is marked for deletion
   // at once, so that a crash, a kill or a closed console takes it away.
@@ -341,15 +343,15 @@ bool OutputFile::Open(const std::filesystem::path& target) {
     if (h != INVALID_HANDLE_VALUE) {
       handle_ = Handle(h);
       if (DeleteOnClose(h, true)) return true;
-      return Fail(target, "cannot create a temporary file beside it: " + Reason(GetLastError()));
+      return Fail(FileProblem::kCannotCreateTemporary, Code(GetLastError()));
     }
     const DWORD error = GetLastError();
     temporary_.clear();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      return Fail(target, "cannot create a temporary file beside it: " + Reason(error));
+      return Fail(FileProblem::kCannotCreateTemporary, Code(error));
     }
   }
-  return Fail(target, "cannot find a free temporary name beside it");
+  return Fail(FileProblem::kNoFreeTemporaryName);
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
@@ -357,7 +359,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
   while (size > 0) {
     const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(H(handle_), p, chunk, &written, nullptr) || written == 0) throw Failure(DisplayPath(target_));
+    if (!WriteFile(H(handle_), p, chunk, &written, nullptr) || written == 0) throw Failure(target_);
     p += written;
     size -= written;
   }
@@ -367,15 +369,15 @@ bool OutputFile::Commit() {
   HANDLE h = H(handle_);
   if (inPlace_) {
     handle_ = -1;
-    if (ownsHandle_ && !CloseHandle(h)) return Fail(target_, Reason(GetLastError()));
+    if (ownsHandle_ && !CloseHandle(h)) return Fail(FileProblem::kNone, Code(GetLastError()));
     return true;
   }
-  if (!FlushFileBuffers(h)) return Fail(target_, Reason(GetLastError()));
+  if (!FlushFileBuffers(h)) return Fail(FileProblem::kNone, Code(GetLastError()));
   // Renamed while still open, within the folder opened at the start; the
   // deletion mark is taken back just before.
-  if (!DeleteOnClose(h, false)) return Fail(target_, Reason(GetLastError()));
+  if (!DeleteOnClose(h, false)) return Fail(FileProblem::kNone, Code(GetLastError()));
   if (!Retrying([&] { return RenameInto(h, H(folder_), target_.filename().native()); }, true)) {
-    return Fail(target_, Reason(GetLastError()));
+    return Fail(FileProblem::kNone, Code(GetLastError()));
   }
   temporary_.clear();
   handle_ = -1;
@@ -397,8 +399,6 @@ void OutputFile::Abandon() noexcept {
   folder_ = -1;
 }
 
-std::string LastSystemError() { return Reason(GetLastError()); }
-
 std::string SystemReason(std::error_code code) {
   if (code.category() == std::system_category()) return Reason(static_cast<DWORD>(code.value()));
   for (const auto& c : kSystemCodes) {
@@ -407,13 +407,13 @@ std::string SystemReason(std::error_code code) {
   return code.message();
 }
 
-bool RemoveFileAt(const std::filesystem::path& path, std::string* error) noexcept {
+bool RemoveFileAt(const std::filesystem::path& path, FileFailure* error) noexcept {
   if (DeleteFileW(path.c_str())) return true;
   const DWORD code = GetLastError();
   if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
   if (error) {
     try {
-      *error = DisplayPath(path) + ": " + Reason(code);
+      *error = {path, FileProblem::kNone, Code(code)};
     } catch (...) {
     }
   }

@@ -3,64 +3,41 @@
 #include <string>
 #include <vector>
 
-#include "base/display_text.h"
 #include "base/file_io.h"
 
 namespace kelvo {
-namespace {
-
-class FileProblemCategory final : public std::error_category {
- public:
-  const char* name() const noexcept override { return "kelvo-file"; }
-  std::string message(int value) const override {
-    switch (static_cast<FileProblem>(value)) {
-      case FileProblem::kBlockDevice:
-        return "is a block device";
-      case FileProblem::kChangedWhileRead:
-        return "changed while it was read";
-    }
-    return "unknown problem";
-  }
-};
-
-}  // namespace
-
-std::error_code MakeErrorCode(FileProblem problem) {
-  static const FileProblemCategory category;
-  return {static_cast<int>(problem), category};
-}
 
 // An output that could not be made: the reason, and nothing of it left behind.
-bool OutputFile::Fail(const std::filesystem::path& path, const std::string& reason) {
-  error_ = DisplayPath(path) + ": " + reason;
+bool OutputFile::Fail(FileProblem problem, std::error_code error, std::filesystem::path link) {
+  error_ = {target_, problem, error, std::move(link)};
   Abandon();
   return false;
 }
 
 bool ReplaceFileContents(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& produce,
-                         std::string* error) {
+                         FileFailure* error) {
   OutputFile file;
-  const auto fail = [&](const std::string& text) {
-    if (error) *error = text;
+  const auto fail = [&](const FileFailure& failure) {
+    if (error) *error = failure;
     return false;
   };
   if (!file.Open(path)) return fail(file.Error());
   try {
     produce([&file](std::string_view bytes) { file.Write(bytes.data(), bytes.size()); });
   } catch (const FileError& e) {
-    return fail(e.what());  // the destructor drops the temporary file
+    return fail(e.failure());  // the destructor drops the temporary file
   }
   if (!file.Commit()) return fail(file.Error());
   return true;
 }
 
-bool CopyInto(InputFile& from, OutputFile& to, std::string* error) {
+bool CopyInto(InputFile& from, OutputFile& to, FileFailure* error) {
   try {
     std::vector<char> buffer(std::size_t{1} << 20);
     for (std::size_t n; (n = from.Read(buffer.data(), buffer.size())) > 0;) to.Write(buffer.data(), n);
     return true;
   } catch (const FileError& e) {
-    if (error) *error = e.what();
+    if (error) *error = e.failure();
     to.Abandon();
     return false;
   }

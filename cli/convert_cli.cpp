@@ -18,7 +18,6 @@
 #include "base/file_io.h"
 #include "extended/reading_values.h"
 #include "job/conversion_job.h"
-#include "job/localized.h"
 #include "job/messages.h"
 #include "staging/import_folder.h"
 
@@ -336,7 +335,7 @@ bool ReportStaged(const StagedModel& model, const ImportFolder& folder, bool qui
   const std::string source = model.source.empty() ? std::string() : DisplayPath(model.source);
   const Msg msg = model.done ? (source.empty() ? Msg::kWithdrawn : Msg::kCopiedFrom)
                              : (source.empty() ? Msg::kCannotRemove : Msg::kCannotCopy);
-  const std::string reason = Localized(language, model.reason);
+  const std::string reason = Worded(model.failure, language);
   Say(err, source.empty() ? Text(language, msg, {target, reason}) : Text(language, msg, {target, source, reason}));
   if (model.done) return true;
   const std::string name = DisplayPath(model.target.lexically_relative(folder.Folder()));

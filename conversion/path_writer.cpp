@@ -184,7 +184,7 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
 }
 
 bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads,
-                   std::string* error) {
+                   FileFailure* error) {
   return ReplaceFileContents(
       path, [&](const ByteSink& write) { FormatPathFile(op, write, std::size_t{1} << 20, threads); }, error);
 }

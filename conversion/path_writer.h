@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_io.h"
 #include "base/number_text.h"
 #include "conversion/toolpath.h"
 #include "base/unzeroed_buffer.h"
@@ -46,9 +47,9 @@ inline constexpr std::size_t kMaxPointLine = 2 + 7 * (kFixed6MaxChars + 1) + 2;
 
 // Replaces the file at `path` with the toolpath, all or nothing, through the
 // file layer's OutputFile (a device, a FIFO or "-" is written in place).
-// False, with `path` as it was, no temporary file left and the path and the
-// system's reason in `error`, when the file cannot be created or written.
+// False, with `path` as it was, no temporary file left and why in `error`,
+// when the file cannot be created or written.
 bool WritePathFile(const ToolpathOperation& op, const std::filesystem::path& path, unsigned threads = 1,
-                   std::string* error = nullptr);
+                   FileFailure* error = nullptr);
 
 }  // namespace kelvo

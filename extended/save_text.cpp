@@ -1,10 +1,8 @@
 #include "extended/save_text.h"
 
-#include "base/file_io.h"
-
 namespace kelvo::extended {
 
-bool SaveText(const std::filesystem::path& path, std::string_view text, std::string* error) {
+bool SaveText(const std::filesystem::path& path, std::string_view text, FileFailure* error) {
   return ReplaceFileContents(path, [text](const ByteSink& write) { write(text); }, error);
 }
 

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_io.h"
+
 namespace kelvo::extended {
 
-// False, with `path` as it was, no temporary file left and the path and the
-// system's reason in `error`, when the file cannot be created or written.
-bool SaveText(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr);
+// False, with `path` as it was, no temporary file left and why in `error`,
+// when the file cannot be created or written.
+bool SaveText(const std::filesystem::path& path, std::string_view text, FileFailure* error = nullptr);
 
 }  // namespace kelvo::extended

@@ -45,6 +45,14 @@ JobResult Failure(JobStatus status, std::error_code error, const std::filesystem
   return result;
 }
 
+// The file layer's failure of an output into the result.
+void Take(FileFailure failure, JobResult& result) {
+  result.errorPath = std::move(failure.path);
+  result.problem = failure.problem;
+  result.error = failure.error;
+  result.errorLink = std::move(failure.link);
+}
+
 // Motion that the extended reading could not follow, and anything it meant
 // to read but could not.
 std::vector<MotionWarning> LostMotion(const extended::PassedOverLog& log) {
@@ -69,9 +77,9 @@ void AttachReport(extended::ConversionReport report, const JobRequest& request, 
 // The preview, when asked for, into the result, and saved when a file is named.
 void AttachPreview(const JobRequest& request, std::string svg, JobResult& result) {
   result.preview = std::move(svg);
-  if (!request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview, &result.errorText)) {
+  if (FileFailure failure; !request.previewFile.empty() && !extended::SaveText(request.previewFile, result.preview, &failure)) {
     result.status = JobStatus::kPreviewNotWritten;
-    result.errorPath = request.previewFile;
+    Take(std::move(failure), result);
   }
 }
 
@@ -95,20 +103,23 @@ void AttachDrawing(const JobRequest& request, extended::PreviewBuilder& preview,
 
 // Another program wrote the input while it was read: the passes saw two versions of it.
 JobResult InputChanged(const std::filesystem::path& input) {
-  return Failure(JobStatus::kReadFailed, MakeErrorCode(FileProblem::kChangedWhileRead), input);
+  JobResult failed = Failure(JobStatus::kReadFailed, MakeErrorCode(FileProblem::kChangedWhileRead), input);
+  failed.problem = FileProblem::kReadFailed;
+  return failed;
 }
 
 // A failure to write the path file: it is as it was.
-JobResult WriteFailure(const JobRequest& request, std::string text) {
-  JobResult failed = Failure(JobStatus::kCannotWriteOutput, {}, request.output);
-  failed.errorText = std::move(text);
+JobResult WriteFailure(FileFailure failure) {
+  JobResult failed;
+  failed.status = JobStatus::kCannotWriteOutput;
+  Take(std::move(failure), failed);
   return failed;
 }
 
 // A write failure thrown through a streamed reading, so that it ends the
 // reading and is told apart from a read failure.
 struct OutputFailed {
-  std::string text;
+  FileFailure failure;
 };
 
 ByteSink WriterTo(OutputFile& output) {
@@ -116,7 +127,7 @@ ByteSink WriterTo(OutputFile& output) {
     try {
       output.Write(bytes.data(), bytes.size());
     } catch (const FileError& e) {
-      throw OutputFailed{e.what()};
+      throw OutputFailed{e.failure()};
     }
   };
 }
@@ -364,7 +375,7 @@ JobResult Run(const JobRequest& request) {
   const ToolpathOperation& header = reading->Header();
 
   OutputFile output;
-  if (request.writePath && !output.Open(request.output)) return WriteFailure(request, output.Error());
+  if (request.writePath && !output.Open(request.output)) return WriteFailure(output.Error());
   StreamThreads pipeline(threads);
   const bool report = request.report != ReportFormat::kNone;
   extended::PointTally tally;
@@ -389,7 +400,7 @@ JobResult Run(const JobRequest& request) {
       return *stopped;  // output's destructor drops what was written
     }
   } catch (const OutputFailed& e) {
-    return WriteFailure(request, e.text);
+    return WriteFailure(e.failure);
   }
   // The header no longer holds if the input changed between the passes.
   if (end != std::pair(header.ToolNumber, header.SpindleSpeed)) return InputChanged(request.input);
@@ -408,7 +419,7 @@ JobResult Run(const JobRequest& request) {
       return *stopped;
     }
   }
-  if (request.writePath && !output.Commit()) return WriteFailure(request, output.Error());
+  if (request.writePath && !output.Commit()) return WriteFailure(output.Error());
   JobResult result;
   result.summary = {header.ToolNumber, header.SpindleSpeed, streamed.points, streamed.rapidPoints};
   reading->Tell(tally, result);
@@ -422,7 +433,9 @@ JobResult RunConversionJob(const JobRequest& request) {
   try {
     return Run(request);
   } catch (const FileError& e) {  // only reading throws: writing reports its failures itself
-    return Failure(JobStatus::kReadFailed, e.code(), request.input);
+    JobResult failed = Failure(JobStatus::kReadFailed, e.code(), request.input);
+    failed.problem = e.failure().problem;
+    return failed;
   } catch (const std::bad_alloc&) {
     return Failure(JobStatus::kOutOfMemory, std::make_error_code(std::errc::not_enough_memory), {});
   }

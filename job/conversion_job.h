@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/file_io.h"
 #include "conversion/progress.h"
 #include "extended/reading_values.h"
 
@@ -96,9 +97,10 @@ struct JobResult {
   ConversionSummary summary;        // when converted
   std::error_code error;            // the system's reason for a failure, when it gave one
   std::filesystem::path errorPath;  // the file a failure concerns
-  // The file layer's own words for an output it could not write (the path
-  // file or the preview): "PATH: reason", the path shown safely.
-  std::string errorText;
+  // The file layer's own reason beside the system's (a read failed, an
+  // output could not be made), and the link it would not follow: see FileFailure.
+  FileProblem problem = FileProblem::kNone;
+  std::filesystem::path errorLink;
   std::string report;               // text or JSON, when asked for and converted
   std::optional<extended::ConversionReport> reportData;  // what `report` says, as figures
   std::string preview;              // SVG, when asked for and converted

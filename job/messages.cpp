@@ -4,14 +4,12 @@
 #include "base/file_io.h"
 #include "base/wording.h"
 #include "extended/outcome_text.h"
-#include "job/localized.h"
 
 namespace kelvo {
 namespace {
 
 // In the order of JobDetail.
 constexpr Wording<JobDetail> kDetails[] = {
-    {JobDetail::kReadFailed, "{1}: read failed: {2}", "{1}: 読み込みに失敗しました: {2}"},
     {JobDetail::kOutOfMemory, "out of memory", "メモリが不足しています"},
     {JobDetail::kStopped, "stopped: {1} left as it was", "中止しました: {1} は元のままです"},
     {JobDetail::kPreviewNotWritten, "cannot write the preview: {1}", "プレビューを書き込めません: {1}"},
@@ -25,11 +23,9 @@ JobMessage Message(JobText id, const ProductText& text, Language language) {
   return {false, text.In(language), id, {}};
 }
 
-// "PATH: reason" for a failure: the file layer's words when it gave them,
-// else the path and the system's reason.
-std::string FileFailure(const JobResult& r, Language language) {
-  if (!r.errorText.empty()) return Localized(language, r.errorText);
-  return DisplayPath(r.errorPath) + (r.error ? ": " + SystemReason(r.error) : std::string());
+// "PATH: reason" for a failure of a file.
+std::string FailureText(const JobResult& r, Language language) {
+  return Worded(FileFailure{r.errorPath, r.problem, r.error, r.errorLink}, language);
 }
 
 }  // namespace
@@ -45,17 +41,17 @@ std::vector<JobMessage> MessagesFor(const JobResult& r, Language language) {
     case JobStatus::kConverted:
       return {};
     case JobStatus::kPreviewNotWritten: {
-      const std::string why = FileFailure(r, language);
+      const std::string why = FailureText(r, language);
       return {Detail(JobText::kPreviewNotWritten, Worded(JobDetail::kPreviewNotWritten, language, {why}), why)};
     }
     case JobStatus::kCannotOpenInput:
-      return {Detail(JobText::kFileFailure, FileFailure(r, language)), cannotOpen, failed};
+      return {Detail(JobText::kFileFailure, FailureText(r, language)), cannotOpen, failed};
     case JobStatus::kReadFailed:
-      return {Detail(JobText::kFileFailure,
-                     Worded(JobDetail::kReadFailed, language, {DisplayPath(r.errorPath), SystemReason(r.error)})),
-              failed};
+      return {Detail(JobText::kFileFailure, FailureText(r, language)), failed};
     case JobStatus::kCannotWriteOutput:
-      if (r.error || !r.errorText.empty()) return {Detail(JobText::kFileFailure, FileFailure(r, language)), failed};
+      if (r.error || r.problem != FileProblem::kNone) {
+        return {Detail(JobText::kFileFailure, FailureText(r, language)), failed};
+      }
       return {failed};
     case JobStatus::kOutOfMemory:
       return {Detail(JobText::kOutOfMemory, Worded(JobDetail::kOutOfMemory, language)), failed};

@@ -44,7 +44,6 @@ enum class JobText {
 
 // The details the job words itself, worded from one table in each language.
 enum class JobDetail {
-  kReadFailed,         // the file, the system's reason
   kOutOfMemory,
   kStopped,            // the path file left as it was
   kPreviewNotWritten,  // "PATH: reason"
@@ -58,7 +57,7 @@ struct JobMessage {
   bool detail = false;
   std::string text;  // in the language asked for (the system's reason as the system gives it)
   JobText id = JobText::kFileFailure;
-  std::string subject;  // what a localized detail names (see JobText)
+  std::string subject;  // what a detail names, for a front end that words it itself (see JobText)
 };
 
 // In the order they are shown; none when the job converted and saved all it was asked to.

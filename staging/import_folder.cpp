@@ -3,8 +3,6 @@
 #include <charconv>
 #include <string>
 
-#include "base/display_text.h"
-#include "base/file_io.h"
 
 namespace kelvo {
 namespace {
@@ -37,20 +35,20 @@ void Prepare(Step& step) {
     return;
   }
   if (SameFile(model.source, model.target)) {
-    model.reason = DisplayPath(model.source) + ": is the staged model itself; left as it is";
+    model.failure = {model.source, FileProblem::kSourceIsTarget};
     return;
   }
   InputFile source;
-  if (!source.Open(model.source)) {
-    model.reason = DisplayPath(model.source) + ": " + LastSystemError();
+  if (std::error_code error; !source.Open(model.source, &error)) {
+    model.failure = {model.source, FileProblem::kNone, error};
     step.withdraw = true;
     return;
   }
   if (!step.copy.Open(model.target)) {
-    model.reason = step.copy.Error();
+    model.failure = step.copy.Error();
     return;
   }
-  step.copied = CopyInto(source, step.copy, &model.reason);
+  step.copied = CopyInto(source, step.copy, &model.failure);
 }
 
 // Puts the copy in place or withdraws the target, and notes what is there now.
@@ -58,10 +56,10 @@ void Finish(Step& step) {
   StagedModel& model = step.model;
   if (step.copied) {
     model.done = step.copy.Commit();
-    if (!model.done) model.reason = step.copy.Error();
+    if (!model.done) model.failure = step.copy.Error();
   } else if (step.withdraw) {
     // A source that could not be opened keeps its reason; the step failed.
-    const bool removed = RemoveFileAt(model.target, model.source.empty() ? &model.reason : nullptr);
+    const bool removed = RemoveFileAt(model.target, model.source.empty() ? &model.failure : nullptr);
     model.done = removed && model.source.empty();
   }
   std::error_code ignored;

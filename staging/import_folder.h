@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_io.h"
+
 namespace kelvo {
 
 // Where the host picks up its imports. A fixed literal: not taken from the
@@ -57,8 +59,8 @@ struct StagedModel {
   std::filesystem::path source;  // empty: the target was only withdrawn
   // The target now holds a copy of the source, or, without a source, is gone.
   bool done = false;
-  // Why not: the path and the system's reason (UTF-8, safe to print).
-  std::string reason;
+  // Why not (Worded in base/file_io.h tells it).
+  FileFailure failure;
   TargetState state = TargetState::kAbsent;
 };
 

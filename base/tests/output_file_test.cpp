@@ -35,7 +35,10 @@ std::vector<std::string> Names(const fs::path& dir) {
 }
 
 bool Replace(const fs::path& path, std::string_view bytes, std::string* error = nullptr) {
-  return ReplaceFileContents(path, [bytes](const ByteSink& write) { write(bytes); }, error);
+  FileFailure failure;
+  const bool replaced = ReplaceFileContents(path, [bytes](const ByteSink& write) { write(bytes); }, &failure);
+  if (error) *error = Worded(failure);
+  return replaced;
 }
 
 TEST(OutputFile, ReplacesWholeAndLeavesOnlyTheOutput) {
@@ -49,15 +52,16 @@ TEST(OutputFile, ReplacesWholeAndLeavesOnlyTheOutput) {
 TEST(OutputFile, FailedWriteLeavesTheEarlierFileAndNoTemporary) {
   test::TempDir dir;
   test::WriteBytes(dir / "out.path", "earlier");
-  std::string error;
+  FileFailure error;
+  const std::error_code full = std::make_error_code(std::errc::no_space_on_device);
   EXPECT_FALSE(ReplaceFileContents(
       dir / "out.path",
-      [](const ByteSink& write) {
+      [&](const ByteSink& write) {
         write(std::string(1 << 20, 'x'));
-        throw FileError("disk full", std::make_error_code(std::errc::no_space_on_device));
+        throw FileError({dir / "out.path", FileProblem::kNone, full});
       },
       &error));
-  EXPECT_EQ(error, "disk full");
+  EXPECT_EQ(error.error, full);
   EXPECT_EQ(test::ReadBytes(dir / "out.path"), "earlier");
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.path"});
 
@@ -302,11 +306,11 @@ TEST(OutputFile, FolderSwappedForALinkAfterOpenIsNotWrittenThrough) {
   test::WriteBytes(dir / "imports" / "out.path", "earlier");
   test::WriteBytes(dir / "elsewhere" / "out.path", "victim");
   OutputFile out;
-  ASSERT_TRUE(out.Open(dir / "imports" / "out.path")) << out.Error();
+  ASSERT_TRUE(out.Open(dir / "imports" / "out.path")) << Worded(out.Error());
   out.Write("new", 3);
   fs::rename(dir / "imports", dir / "moved");
   fs::create_directory_symlink(dir / "elsewhere", dir / "imports");
-  EXPECT_TRUE(out.Commit()) << out.Error();
+  EXPECT_TRUE(out.Commit()) << Worded(out.Error());
   EXPECT_EQ(test::ReadBytes(dir / "moved" / "out.path"), "new");
   EXPECT_EQ(Names(dir / "moved"), std::vector<std::string>{"out.path"});
   EXPECT_EQ(test::ReadBytes(dir / "elsewhere" / "out.path"), "victim");
@@ -490,7 +494,7 @@ TEST(OutputFile, FolderSwappedAfterOpenIsNotWrittenThrough) {
   test::WriteBytes(dir / "imports" / "out.path", "earlier");
   test::WriteBytes(dir / "elsewhere" / "out.path", "victim");
   OutputFile out;
-  ASSERT_TRUE(out.Open(dir / "imports" / "out.path")) << out.Error();
+  ASSERT_TRUE(out.Open(dir / "imports" / "out.path")) << Worded(out.Error());
   out.Write("new", 3);
   if (!MoveFileW((dir / "imports").c_str(), (dir / "moved").c_str())) {
     GTEST_SKIP() << "the system keeps a folder with an open file in it from being renamed";
@@ -508,7 +512,7 @@ TEST(OutputFile, FolderSwappedAfterOpenIsNotWrittenThrough) {
     // Wine renames (and deletes) an open file by the name it was opened
     // under, which has gone: the rename fails, and the new file stays there
     // under its temporary name. Windows renames it by its handle.
-    EXPECT_NE(out.Error().find("(error 2)"), std::string::npos) << out.Error();
+    EXPECT_NE(Worded(out.Error()).find("(error 2)"), std::string::npos) << Worded(out.Error());
     EXPECT_EQ(test::ReadBytes(dir / "moved" / "out.path"), "earlier");
   }
   EXPECT_EQ(test::ReadBytes(dir / "imports" / "out.path"), "victim");

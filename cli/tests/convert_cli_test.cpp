@@ -41,8 +41,9 @@ TEST(ConvertCli, QuietPrintsNothing) {
 // a missing file and a missing folder on Windows).
 std::string NothingThere(const std::filesystem::path& path) {
   InputFile file;
-  EXPECT_FALSE(file.Open(path));
-  return LastSystemError();
+  std::error_code error;
+  EXPECT_FALSE(file.Open(path, &error));
+  return SystemReason(error);
 }
 
 // The path and the system's reason first, then the dialog's messages in its
@@ -336,6 +337,25 @@ TEST_F(StageCli, ReportsModelsThatCouldNotBeStagedEvenWhenQuiet) {
                          NothingThere(imports_ / "TOOLS" / "T_4.stl") +
                          "\nkelvo-convert: " + U8(std::filesystem::path("TOOLS") / "T_4.stl") + c.notThere +
                          "\nkelvo-convert: " + c.written + "\n");
+  }
+}
+
+// A model named as its own target is left as it is, and the reason is told
+// in the user's language.
+TEST_F(StageCli, AModelThatIsItsOwnTargetIsToldInTheUsersLanguage) {
+  const struct {
+    Language language;
+    const char* reason;
+  } cases[] = {
+      {Language::kEnglish, ": is the staged model itself; left as it is\n"},
+      {Language::kJapanese, ": 配置済みのモデルそのものです。そのままにします\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = RunCliIn(c.language, {U8(dir_ / "tool4.apt"), "--stage", "--import-folder", U8(imports_), "--part",
+                                            U8(imports_ / "part.stl"), "-q"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find(U8(imports_ / "part.stl") + c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(Read("part.stl"), "earlier part");
   }
 }
 

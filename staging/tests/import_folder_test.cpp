@@ -159,9 +159,9 @@ TEST_F(StagingTest, SourcesAreReadBeforeAnyTargetChanges) {
     EXPECT_EQ(Read(folder_.HolderModel(2)), c.afterHolder);
     EXPECT_EQ(Read(dir_ / "other.stl"), "other");
     const bool partIsItself = c.part == kPart;
-    EXPECT_EQ(staged[0].done, !partIsItself) << staged[0].reason;
-    EXPECT_TRUE(staged[1].done) << staged[1].reason;
-    EXPECT_TRUE(staged[2].done) << staged[2].reason;
+    EXPECT_EQ(staged[0].done, !partIsItself) << Worded(staged[0].failure);
+    EXPECT_TRUE(staged[1].done) << Worded(staged[1].failure);
+    EXPECT_TRUE(staged[2].done) << Worded(staged[2].failure);
     for (const fs::path& leftover : fs::directory_iterator(folder_.ToolFolder())) {
       EXPECT_EQ(leftover.extension(), ".stl") << "a temporary file stayed: " << leftover;
     }

@@ -1,5 +1,6 @@
-// The core's English wordings, as Japanese users read them.
-#include "job/localized.h"
+// What the job tells in each language: its own details, the file layer's
+// reasons inside them, and the readers' wordings.
+#include "job/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,34 +13,14 @@
 #include "extended/default_scan.h"
 #include "extended/extended_reader.h"
 #include "extended/outcome_text.h"
-#include "job/messages.h"
 #include "test_files.h"
 
 namespace kelvo {
 namespace {
 
-TEST(Localized, JapaneseWordingsOfTheCore) {
-  const struct {
-    const char* english;
-    const char* japanese;
-  } cases[] = {
-      // "PATH: reason": the path stays, even with ": " in it; the system's words stay.
-      {"/jobs/a: b.apt: read failed: Input/output error", "/jobs/a: b.apt: 読み込みに失敗しました: Input/output error"},
-      {"C:\\jobs\\a.path: is a folder", "C:\\jobs\\a.path: フォルダーです"},
-      {"/jobs/a.apt: No such file or directory", "/jobs/a.apt: No such file or directory"},
-      // What the table does not know stays as it is.
-      {"not read", "not read"},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.english);
-    EXPECT_EQ(Localized(Language::kJapanese, c.english), c.japanese);
-    EXPECT_EQ(Localized(Language::kEnglish, c.english), c.english);
-  }
-}
-
 // The job's own details, each in both languages with its arguments; a
-// stopped conversion told in Japanese names the path file kept.
+// stopped conversion told in Japanese names the path file kept, and a
+// failure of the files gives the file layer's reasons in Japanese too.
 TEST(JobDetails, EveryDetailIsWordedInBothLanguages) {
   const std::regex englishWord("[a-z]{3,}");
   for (std::size_t i = 0; i < kJobDetails; ++i) {
@@ -61,12 +42,28 @@ TEST(JobDetails, EveryDetailIsWordedInBothLanguages) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, "中止しました: /jobs/vantrel.path は元のままです");
   EXPECT_EQ(MessagesFor(stopped)[0].text, "stopped: /jobs/vantrel.path left as it was");
+
+  JobResult changed;
+  changed.status = JobStatus::kReadFailed;
+  changed.problem = FileProblem::kReadFailed;
+  changed.error = MakeErrorCode(FileProblem::kChangedWhileRead);
+  changed.errorPath = "/jobs/a: b.apt";
+  EXPECT_EQ(MessagesFor(changed, Language::kJapanese)[0].text, "/jobs/a: b.apt: 読み込みに失敗しました: 読み込みの間に変更されました");
+  EXPECT_EQ(MessagesFor(changed)[0].text, "/jobs/a: b.apt: read failed: changed while it was read");
+
+  JobResult preview;
+  preview.status = JobStatus::kPreviewNotWritten;
+  preview.problem = FileProblem::kCannotCreateTemporary;
+  preview.error = MakeErrorCode(FileProblem::kIsAFolder);
+  preview.errorPath = "/jobs/a.svg";
+  EXPECT_EQ(MessagesFor(preview, Language::kJapanese)[0].text,
+            "プレビューを書き込めません: /jobs/a.svg: 同じフォルダーに一時ファイルを作成できません: フォルダーです");
 }
 
 // Every wording the readers give for a statement has its Japanese: a new
 // wording without one fails here, on our own fixture of faults and on the
 // real samples.
-TEST(Localized, EveryWordingOfTheReadersHasJapanese) {
+TEST(ReaderWordings, EveryOneHasJapanese) {
   std::string texts[] = {
       "PARTNO/FAULTS\nLOADTL/1\nGOTO/1,0,0\nCIRCLE/0,0,0,0,0,1,1\nGOTO/P1\nPPRINT/NEXT GOTO/1,2,3\nLOADTL/2\n"
       "MSYS/0,0,0,1,0,0,0,1,0\nGOTO/1,2,$\n3\nCYCLE/MILL,5\nGOTO/4,5,6\nCYCLE/OFF\nGOTO/1,2\nNURBS/1\n"
