@@ -27,7 +27,6 @@ constexpr std::string_view kDefaultFolderJapanese =
 
 // In the order of Msg.
 constexpr Entry kEntries[] = {
-    {Msg::kOutOfMemory, "out of memory", "メモリが不足しています。"},
     {Msg::kSummary, "{1}: {2} points ({3} rapid), tool {4}, spindle {5}, {6} s",
      "{1}: {2} 点 (早送り {3} 点)、工具 {4}、主軸 {5}、{6} 秒"},
     {Msg::kWithdrawn, "{1}: withdrawn", "{1}: 削除しました"},
@@ -39,7 +38,6 @@ constexpr Entry kEntries[] = {
     {Msg::kTargetAbsent, "{1} is not there", "{1} はありません"},
     {Msg::kPathFileWritten, "{1} was written, but not every model was staged",
      "{1} は書き込みましたが、配置できなかったモデルがあります"},
-    {Msg::kPreviewNotWritten, "cannot write the preview: {1}", "プレビューを書き込めません: {1}"},
     {Msg::kMotionFindings, "warning: the standard reading changes the motion of {1}:",
      "警告: 標準の読み取りでは {1} の動きが変わります:"},
     {Msg::kMoreFindings, "  \u2026and {1} more", "  \u2026ほか {1} 件"},

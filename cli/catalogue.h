@@ -11,8 +11,6 @@
 namespace kelvo::cli {
 
 enum class Msg {
-  // A conversion failed for want of memory.
-  kOutOfMemory,
   // {1} path file, {2} points, {3} rapid points, {4} tool, {5} spindle, {6} seconds.
   kSummary,
   // Staging: {1} the name in the import folder, {2} the model copied there;
@@ -27,7 +25,6 @@ enum class Msg {
   kTargetAsItWas,
   kTargetAbsent,
   kPathFileWritten,
-  kPreviewNotWritten,  // {1} the SVG file and the reason
   // The standard reading would change the motion: {1} the APT file (the
   // findings follow as they are); {1} how many more; the hint after them.
   kMotionFindings,

@@ -306,23 +306,6 @@ std::string ParseErrorText(const CLI::ParseError& e, Language language) {
   return what;
 }
 
-// A message of the job in the user's language: our own from the catalogue,
-// the product's texts and the details as the job words them.
-std::string JobMessageText(const JobMessage& m, Language language) {
-  switch (m.id) {
-    case JobText::kOutOfMemory:
-      return Text(language, Msg::kOutOfMemory);
-    case JobText::kPreviewNotWritten:
-      return Text(language, Msg::kPreviewNotWritten, {m.subject});
-    case JobText::kCannotOpenFile:
-    case JobText::kPathGenerationFailed:
-    case JobText::kFileFailure:
-    case JobText::kStopped:
-      break;
-  }
-  return m.text;
-}
-
 // The models --part, --tool and --holder name.
 ModelSources SourcesOf(const Options& o) { return {FromUtf8(o.part), FromUtf8(o.tool), FromUtf8(o.holder)}; }
 
@@ -448,7 +431,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   PrintFindings(result.findings, request.input, err, language);
   if (result.tools.kind != extended::ToolsNotice::Kind::kNone) Say(err, ToolsText(result.tools, language));
   if (result.Converted()) WriteText(out, result.report);
-  for (const JobMessage& m : MessagesFor(result, language)) Say(err, JobMessageText(m, language));
+  for (const JobMessage& m : MessagesFor(result, language)) Say(err, m.text);
   if (result.status == JobStatus::kStopped) return Exit(ExitStatus::kInterrupted);
   if (!result.Converted()) return Exit(ExitStatus::kConversionFailed);
   // Scripts rely on the exit status: a file of the header alone is a warning
