@@ -13,6 +13,7 @@
 // patched into place) cost a copy of the output or fail for outputs that
 // cannot seek.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,10 +50,13 @@ inline constexpr std::size_t kMaxFormatted = std::size_t{1} << 20;
 inline constexpr std::size_t kStreamBlockPoints = std::size_t{1} << 14;
 
 // The pool and the depth of each stage for `threads` threads: the stages of
-// a reading share kMaxInFlight blocks between them.
+// a reading share kMaxInFlight blocks between them. Two at least, so that
+// even with one pool thread this thread reads and writes the next block
+// while the pool parses or formats the last one.
 struct StreamThreads {
   explicit StreamThreads(unsigned threads)
-      : depth((InFlightDepth(threads) + 1) / 2), pool(ThreadsFor(threads, InFlightDepth(threads))) {}
+      : depth(std::max<std::size_t>(2, (InFlightDepth(threads) + 1) / 2)),
+        pool(ThreadsFor(threads, InFlightDepth(threads))) {}
   const std::size_t depth;
   WorkerPool pool;
 };
