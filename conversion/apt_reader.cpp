@@ -353,7 +353,10 @@ AptReaderState AptReader::Resolve(const AptReaderState& before) {
 }
 
 void ParsedBlock::Restart() {
+  PointList points = std::move(op.points);  // its memory, for this block's points
+  points.clear();
   op = ToolpathOperation();
+  op.points = std::move(points);
   pending = PendingState();
   reader.emplace(op, pending);
 }
@@ -361,7 +364,6 @@ void ParsedBlock::Restart() {
 void ParsedBlock::Parse() {
   Restart();
   ForEachLine(text.text(), [this](std::string_view line) { reader->ProcessLine(line); });
-  PointList::Publish();
 }
 
 namespace {

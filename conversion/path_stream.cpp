@@ -60,19 +60,20 @@ void PointStream::Lines::Format() {
   outSize = FormatPointLines(points, formatted, points.size(), out, kMaxFormatted, &formatted);
 }
 
-void PointStream::Put(PointList&& points) {
+void PointStream::Put(PointList& points) {
   counted_.points += points.size();
   points.ForEachRun([this](const ToolpathPoint* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) counted_.rapidPoints += p[i].feedMove == 0;
   });
   if (seen_) seen_(points);
-  if (!sink_ || points.empty()) return;
-  PointList::Publish();  // the points go to another thread
-  lines_.Put([&points](Lines& b) {
-    b.points = std::move(points);
-    b.formatted = 0;
-    return true;
-  });
+  if (sink_ && !points.empty()) {
+    lines_.Put([&points](Lines& b) {
+      std::swap(b.points, points);  // the block's formatted points come back to be reused
+      b.formatted = 0;
+      return true;
+    });
+  }
+  points.clear();
 }
 
 StreamedPath PointStream::Finish() {
@@ -90,8 +91,7 @@ AptReaderState StreamStandardPoints(TextReader& reader, PointStream& stream, std
   OrderedPipeline<ParsedBlock> blocks(stream.threads().pool, stream.threads().depth, [](ParsedBlock& b) { b.Parse(); },
                                       [&](ParsedBlock& b) {
                                         state = b.reader->Resolve(state);
-                                        stream.Put(std::move(b.op.points));
-                                        b.op.points = PointList();
+                                        stream.Put(b.op.points);
                                       });
   while (blocks.Put([&](ParsedBlock& b) { return reader.ReadBlockInto(b.text, blockBytes); })) {
   }

@@ -69,8 +69,9 @@ class PointStream {
  public:
   PointStream(StreamThreads& threads, const ToolpathOperation& header, ByteSink sink, PointsSeen seen = {});
 
-  // The next points in file order.
-  void Put(PointList&& points);
+  // Takes the next points in file order; `points` is left empty, its memory
+  // kept for the points after them.
+  void Put(PointList& points);
   // After the last points: hands on what is still in flight, and counts them all.
   StreamedPath Finish();
 

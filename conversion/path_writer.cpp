@@ -175,7 +175,6 @@ void FormatPathFile(const ToolpathOperation& op, const std::function<void(std::s
     }
     return;
   }
-  PointList::Publish();  // the points are read by other threads from here on
   // The pool formats runs while this thread hands the finished ones to the
   // sink, in order.
   RunOrdered<RunText>(

@@ -5,7 +5,12 @@
 namespace kelvo {
 
 void PointList::AddBlock() {
-  blocks_.push_back(std::make_unique_for_overwrite<ToolpathPoint[]>(kBlockSize));
+  if (spare_.empty()) {
+    blocks_.push_back(std::make_unique_for_overwrite<ToolpathPoint[]>(kBlockSize));
+  } else {
+    blocks_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+  }
   starts_.push_back(size_);
   next_ = blocks_.back().get();
   blockEnd_ = next_ + kBlockSize;
@@ -14,6 +19,15 @@ void PointList::AddBlock() {
 std::size_t PointList::BlockOf(std::size_t i) const {
   if (allFull_) return i >> kBlockShift;
   return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+}
+
+void PointList::clear() {
+  for (auto& block : blocks_) spare_.push_back(std::move(block));
+  blocks_.clear();
+  starts_.clear();
+  size_ = 0;
+  next_ = blockEnd_ = nullptr;
+  allFull_ = true;
 }
 
 void PointList::append(PointList&& other) {

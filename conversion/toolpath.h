@@ -7,9 +7,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kelvo {
 
@@ -24,34 +21,22 @@ struct alignas(64) ToolpathPoint {  // one cache line each
 // that growing never copies the points already held: peak memory stays close
 // to one record per point even for multi-million-point jobs. Appending a
 // whole list takes over its blocks as they are, so a block that is not full
-// can sit in the middle; indexing is a shift while there is none.
+// can sit in the middle; indexing is a shift while there is none. A list
+// that is cleared keeps its blocks for the points put in next: a stream of
+// blocks of points reuses the same memory from block to block.
 class PointList {
  public:
   static constexpr std::size_t kBlockShift = 10;  // 64 KiB blocks: small lists stay small
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
 
-  // Points are written past the cache where the processor can: a list of
-  // millions would only push everything else out of it. Such writes are
-  // ordered for other threads by Publish().
   void push_back(const ToolpathPoint& p) {
     if (next_ == blockEnd_) AddBlock();
-#if defined(__SSE2__)
-    const auto* from = reinterpret_cast<const __m128i*>(&p);
-    auto* to = reinterpret_cast<__m128i*>(next_);
-    for (int n = 0; n < 4; ++n) _mm_stream_si128(to + n, _mm_load_si128(from + n));
-#else
     *next_ = p;
-#endif
     ++next_;
     ++size_;
   }
-  // Makes every point written by this thread visible to the threads it
-  // hands the list to next.
-  static void Publish() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-  }
+  // No points, the blocks kept for the next ones.
+  void clear();
   // Moves every point of `other` to the end of this list, without copying them.
   void append(PointList&& other);
 
@@ -88,6 +73,7 @@ class PointList {
   std::size_t BlockOf(std::size_t i) const;  // the block holding point i
 
   std::vector<std::unique_ptr<ToolpathPoint[]>> blocks_;
+  std::vector<std::unique_ptr<ToolpathPoint[]>> spare_;  // cleared blocks, for AddBlock
   std::vector<std::size_t> starts_;  // index of each block's first point
   std::size_t size_ = 0;
   ToolpathPoint* next_ = nullptr;  // free space in the last block

@@ -329,11 +329,10 @@ class ExtendedPasses final : public PassReading {
     reading_ = extended::ReadExtendedApt(reader, prelude_, options_, [&](const ToolpathPoint& p) {
       block.push_back(p);
       if (block.size() == kStreamBlockPoints) {
-        stream.Put(std::move(block));
-        block = PointList();
+        stream.Put(block);
       }
     });
-    stream.Put(std::move(block));
+    stream.Put(block);
     return {reading_.op.ToolNumber, reading_.op.SpindleSpeed};
   }
 
