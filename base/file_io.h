@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -197,7 +198,13 @@ class OutputFile {
   void ForgetTemporary() noexcept;
   UniqueFd folder_;      // the output's folder, as Open found it
   int registered_ = -1;  // the temporary file's place in the list removed on a signal
-  std::uint64_t written_ = 0, flushed_ = 0;  // to write back as we go
+  std::uint64_t written_ = 0, flushed_ = 0, synced_ = 0;  // to write back as we go
+  class WriteBack;
+  struct StopWriteBack {
+    void operator()(WriteBack* writeBack) const noexcept;
+  };
+  std::unique_ptr<WriteBack, StopWriteBack> writeBack_;  // syncs what is written while more is
+  void SyncInBackground();
   struct Keep {          // what the replaced file had
     bool exists = false;
     unsigned mode = 0, owner = 0, group = 0;

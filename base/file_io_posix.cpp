@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 #include <linux/magic.h>
 #include <sys/file.h>
@@ -442,12 +446,78 @@ void UniqueFd::reset(int fd) noexcept {
   fd_ = fd;
 }
 
+// Makes the new file's data durable while more of it is written, on a
+// thread of its own: a disk (a virtual one above all) otherwise holds
+// everything for the flush at the end, which then waits for all of it. The
+// system tells of a failed write-back once, to whichever sync comes first:
+// the first failure is kept for Commit.
+class OutputFile::WriteBack {
+ public:
+  explicit WriteBack(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+  WriteBack(const WriteBack&) = delete;
+  WriteBack& operator=(const WriteBack&) = delete;
+  ~WriteBack() { Stop(); }
+
+  // Syncs the data written so far, soon.
+  void Ask() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      asked_ = true;
+    }
+    wake_.notify_one();
+  }
+  // Waits for a sync under way; the first failure of any (0: none).
+  int Stop() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return error_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return asked_ || stopping_; });
+      if (stopping_) return;
+      asked_ = false;
+      lock.unlock();
+      const int result = ::fdatasync(fd_) == 0 ? 0 : errno;
+      lock.lock();
+      if (error_ == 0) error_ = result;
+    }
+  }
+
+  const int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool asked_ = false, stopping_ = false;
+  int error_ = 0;
+  std::thread thread_;  // last: it starts once the rest is ready
+};
+
+void OutputFile::StopWriteBack::operator()(WriteBack* writeBack) const noexcept { delete writeBack; }
+
+void OutputFile::SyncInBackground() {
+  if (!writeBack_) {
+    try {
+      writeBack_.reset(new WriteBack(Fd(handle_)));
+    } catch (const std::system_error&) {
+      return;  // no thread to be had: the flush at the end does it all
+    }
+  }
+  writeBack_->Ask();
+}
+
 bool OutputFile::Open(const std::filesystem::path& target) {
   Abandon();
   target_ = target;
   inPlace_ = false;
   ownsHandle_ = true;
-  written_ = flushed_ = 0;
+  written_ = flushed_ = synced_ = 0;
   keep_ = {};
   error_ = {};
   const auto inPlace = [this](int fd, bool owned) {
@@ -583,6 +653,10 @@ void OutputFile::Write(const void* data, std::size_t size) {
     flushed_ = written_;
   }
 #endif
+  if (!inPlace_ && written_ - synced_ >= (std::uint64_t{32} << 20)) {
+    SyncInBackground();
+    synced_ = written_;
+  }
 }
 
 bool OutputFile::Commit() {
@@ -602,6 +676,11 @@ bool OutputFile::Commit() {
     mode &= ~mode_t{070};
   }
   if (::fchmod(fd, mode) != 0) return Fail(FileProblem::kNone, Code(errno));
+  if (writeBack_) {
+    const int error = writeBack_->Stop();
+    writeBack_.reset();
+    if (error != 0) return Fail(FileProblem::kNone, Code(error));
+  }
   if (::fsync(fd) != 0) return Fail(FileProblem::kNone, Code(errno));
   const int folder = folder_.get();
   if (temporary_.empty()) {
@@ -630,6 +709,7 @@ bool OutputFile::Commit() {
 }
 
 void OutputFile::Abandon() noexcept {
+  writeBack_.reset();  // before the file it syncs is closed
   if (handle_ >= 0 && ownsHandle_) ::close(Fd(handle_));
   handle_ = -1;
   if (!temporary_.empty()) {

@@ -71,6 +71,37 @@ TEST(OutputFile, FailedWriteLeavesTheEarlierFileAndNoTemporary) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.path"});
 }
 
+// A long output is synced as it is written, on a thread of its own: whole
+// when committed, and nothing of it left when the run gives up midway.
+TEST(OutputFile, LongOutputsAreWholeOrNothing) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "out.path", "earlier");
+  std::string piece(1 << 20, 'x');
+  const auto produce = [&](const ByteSink& write, int pieces) {
+    for (int n = 0; n < pieces; ++n) {
+      piece[0] = static_cast<char>('a' + n % 26);
+      write(piece);
+    }
+  };
+  FileFailure error;
+  const std::error_code full = std::make_error_code(std::errc::no_space_on_device);
+  EXPECT_FALSE(ReplaceFileContents(
+      dir / "out.path",
+      [&](const ByteSink& write) {
+        produce(write, 100);
+        throw FileError({dir / "out.path", FileProblem::kNone, full});
+      },
+      &error));
+  EXPECT_EQ(test::ReadBytes(dir / "out.path"), "earlier");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.path"});
+
+  ASSERT_TRUE(ReplaceFileContents(dir / "out.path", [&](const ByteSink& write) { produce(write, 100); }));
+  const std::string written = test::ReadBytes(dir / "out.path");
+  ASSERT_EQ(written.size(), std::size_t{100} << 20);
+  for (int n = 0; n < 100; ++n) ASSERT_EQ(written[std::size_t(n) << 20], 'a' + n % 26) << n;
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.path"});
+}
+
 TEST(OutputFile, UnwritableTargetsNameThePathAndTheReason) {
   test::TempDir dir;
   fs::create_directory(dir / "folder");
