@@ -111,6 +111,29 @@ void GotoLine(benchmark::State& state) {
 }
 BENCHMARK(GotoLine);
 
+// The motion check's look at the same lines: whether each is a plain GOTO
+// line, its numbers not made.
+void CheckedGotoLine(benchmark::State& state) {
+  kelvo::ToolpathOperation op;
+  kelvo::AptReader reader(op);
+  std::vector<std::string> lines;
+  const auto v = Coordinates();
+  char buf[160];
+  for (std::size_t n = 0; n < 4096; ++n) {
+    std::snprintf(buf, sizeof buf, "GOTO/%.6f,%.6f,%.6f,%.6f,%.6f,%.6f", v[n], v[(n + 1) & 4095], v[(n + 2) & 4095],
+                  v[(n + 3) & 4095] / 300, v[(n + 4) & 4095] / 300, v[(n + 5) & 4095] / 300);
+    lines.emplace_back(buf);
+  }
+  std::size_t n = 0;
+  bool plain = false;
+  for (auto _ : state) {
+    reader.ProcessLine(lines[n++ & 4095], false, plain);
+    benchmark::DoNotOptimize(plain);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CheckedGotoLine);
+
 void PointLine(benchmark::State& state) {
   const kelvo::ToolpathPoint p{1, -109.878728, -90.0, 19.581332, -143.08, 10.54, 143.08, 23.3240};
   char buf[kelvo::kMaxPointLine];

@@ -7,6 +7,9 @@
 #include <memory>
 #include <limits>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 
 #include "base/number_text.h"
@@ -103,6 +106,75 @@ bool ScanPlainNumbers(const char* p, const char* end, double (&values)[6]) {
     if (p == end) return true;
     if (*p++ != ',') return false;
   }
+}
+
+// What PlainNumbersSeen makes of a text: plain numbers or not, or not known
+// that way (blanks in it, over 64 bytes, a field of more than 15 digits,
+// which only its value tells), for ScanPlainNumbers to say.
+enum class Seen { kNotPlain, kPlain, kNotKnown };
+
+// The fields after the slash of most GOTO lines, told plain or not at once
+// from bit masks of their bytes (the motion check reads every line of a file,
+// most of them such lines): fields between commas, each a sign at its start
+// at most, a point at most, a digit at least, and nothing else.
+Seen PlainNumbersSeen(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const auto size = static_cast<std::size_t>(end - p);
+  if (size == 0 || size > 64) return Seen::kNotKnown;
+  std::uint64_t digit = 0, point = 0, comma = 0, sign = 0, blank = 0;
+  // The masks of 16 bytes from `at` (set bits beyond the text stay clear).
+  const auto add = [&](const __m128i v, std::size_t at) {
+    const auto bits = [at](__m128i m) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << at;
+    };
+    const auto in = [&v](char low, char count) {  // low <= byte < low + count
+      const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(low));
+      return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(count - 1))), d);
+    };
+    digit |= bits(in('0', 10));
+    point |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
+    comma |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+    sign |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+    blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), in('\t', 5)));
+  };
+  if (size < 16) {
+    alignas(16) char bytes[16] = {};
+    std::memcpy(bytes, p, size);
+    add(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)), 0);
+  } else {
+    // Whole sixteens, then the last sixteen bytes, over some of the same.
+    std::size_t at = 0;
+    for (; at + 16 <= size; at += 16) add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), at);
+    if (at != size) add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)), size - 16);
+  }
+  const std::uint64_t text = size == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+  if ((blank & text) != 0) return Seen::kNotKnown;
+  if (((digit | point | comma | sign) & text) != text) return Seen::kNotPlain;
+  if ((sign & ~(comma << 1 | 1)) != 0) return Seen::kNotPlain;  // a sign only where a field starts
+  // The bits of `mask` above bit i; below bit i; the lowest set bit of a mask.
+  const auto above = [](std::uint64_t mask, int i) { return i >= 63 ? 0 : mask & (~std::uint64_t{0} << (i + 1)); };
+  const auto below = [](int i) { return i >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << i) - 1; };
+  const auto lowest = [](std::uint64_t mask) { return mask & (~mask + 1); };
+  // A digit in every field: the first and the last of the digits and commas
+  // are digits, and so is the next one after each comma.
+  const std::uint64_t digitOrComma = digit | comma;
+  if ((lowest(digitOrComma) & digit) == 0 || (digit >> (63 - std::countl_zero(digitOrComma)) & 1) == 0) {
+    return Seen::kNotPlain;
+  }
+  for (int start = 0, fields = 1;; comma &= comma - 1, ++fields) {
+    const int stop = comma != 0 ? std::countr_zero(comma) : static_cast<int>(size);  // the field [start, stop)
+    if (fields > 6 || (comma != 0 && (lowest(above(digitOrComma, stop)) & digit) == 0)) return Seen::kNotPlain;
+    const std::uint64_t points = point & below(stop) & ~below(start);
+    if ((points & (points - 1)) != 0) return Seen::kNotPlain;  // two points
+    if (stop - start > 15) return Seen::kNotKnown;  // perhaps more than 15 digits
+    if (comma == 0) return Seen::kPlain;
+    start = stop + 1;
+  }
+#else
+  (void)p;
+  (void)end;
+  return Seen::kNotKnown;
+#endif
 }
 
 }  // namespace
@@ -251,6 +323,9 @@ bool AptReader::TryPlainGoto(std::string_view afterWord, std::string_view whole)
   }
   if (p == end) return false;
   ++p;  // the slash
+  if constexpr (!kMakePoint) {
+    if (const Seen seen = PlainNumbersSeen(p, end); seen != Seen::kNotKnown) return seen == Seen::kPlain;
+  }
   double values[6] = {0, 0, 0, 0, 0, 0};
   if (!ScanPlainNumbers<kMakePoint>(p, end, values)) return false;
   if constexpr (kMakePoint) MakePoint(values);

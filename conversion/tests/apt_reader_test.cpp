@@ -12,6 +12,8 @@
 #include <cmath>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <random>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -176,6 +178,33 @@ TEST(AptReader, TellsPlainGotoLines) {
       EXPECT_EQ(plain, c.plain) << c.line << (makePoint ? "" : ", no point made");
     }
   }
+}
+
+// The same on lines made up of what plain numbers are made of, and a few
+// bytes that end them: counting the digits and reading the values tell the
+// same lines plain.
+TEST(AptReader, CountingAndReadingTellTheSamePlainLines) {
+  std::mt19937 random(7);
+  const std::string alphabet = "0123456789.,,+- \t\re";
+  std::uniform_int_distribution<std::size_t> length(0, 40), pick(0, alphabet.size() - 1), digits(1, 9);
+  int plainLines = 0;
+  for (int n = 0; n < 200000; ++n) {
+    std::string line = "GOTO/";
+    for (std::size_t k = length(random); k > 0; --k) {
+      // Runs of digits, so that long numbers (more than 15 digits) come up too.
+      const char c = alphabet[pick(random)];
+      line.append(c >= '0' && c <= '9' ? digits(random) : 1, c);
+    }
+    bool plain[2];
+    for (const bool makePoint : {true, false}) {
+      ToolpathOperation op;
+      AptReader reader(op);
+      reader.ProcessLine(line, makePoint, plain[makePoint]);
+    }
+    ASSERT_EQ(plain[true], plain[false]) << line;
+    plainLines += plain[true];
+  }
+  EXPECT_GT(plainLines, 1000);  // the lines are not all refused
 }
 
 // What the reader says it did with a line is what it did: the report on the
