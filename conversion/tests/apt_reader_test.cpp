@@ -1,12 +1,16 @@
 #include "conversion/apt_reader.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
 #include "base/file_io.h"
 #include "conversion/text_fields.h"
 #include "conversion/text_reader.h"
+#include "conversion/tool_angles.h"
+#include "base/number_text.h"
 #include "test_files.h"
 
 #include <cmath>
@@ -180,31 +184,73 @@ TEST(AptReader, TellsPlainGotoLines) {
   }
 }
 
-// The same on lines made up of what plain numbers are made of, and a few
-// bytes that end them: counting the digits and reading the values tell the
-// same lines plain.
-TEST(AptReader, CountingAndReadingTellTheSamePlainLines) {
+// Plain numbers as the reading takes them straight, by hand: one to six
+// fields between commas, each blanks, [sign] digits [. digits] (a digit at
+// least, up to 19, more than 15 only within 2^53), blanks.
+bool PlainByHand(std::string_view text) {
+  for (int fields = 1;; ++fields) {
+    const std::size_t comma = text.find(',');
+    std::string_view field = text.substr(0, comma);
+    while (!field.empty() && IsSpace(field.front())) field.remove_prefix(1);
+    while (!field.empty() && IsSpace(field.back())) field.remove_suffix(1);
+    if (!field.empty() && (field[0] == '+' || field[0] == '-')) field.remove_prefix(1);
+    std::uint64_t value = 0;
+    int digits = 0;
+    bool point = false;
+    for (const char c : field) {
+      if (c == '.' && !point) {
+        point = true;
+      } else if (c >= '0' && c <= '9') {
+        if (++digits <= 19) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+      } else {
+        return false;
+      }
+    }
+    if (fields > 6 || digits == 0 || digits > 19 || (digits > 15 && value > (std::uint64_t{1} << 53))) return false;
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// Lines made up of what plain numbers are made of, and a few bytes that end
+// them: the reading and the check's count tell plain exactly the lines that
+// are, and the reading makes of them the numbers the general rules make.
+TEST(AptReader, PlainLinesAreToldAndReadAsByHand) {
   std::mt19937 random(7);
-  const std::string alphabet = "0123456789.,,+- \t\re";
+  const std::string alphabet = "0123456789.,,,+- \t\re";
   std::uniform_int_distribution<std::size_t> length(0, 40), pick(0, alphabet.size() - 1), digits(1, 9);
   int plainLines = 0;
   for (int n = 0; n < 200000; ++n) {
-    std::string line = "GOTO/";
+    std::string text;
     for (std::size_t k = length(random); k > 0; --k) {
       // Runs of digits, so that long numbers (more than 15 digits) come up too.
       const char c = alphabet[pick(random)];
-      line.append(c >= '0' && c <= '9' ? digits(random) : 1, c);
+      text.append(c >= '0' && c <= '9' ? digits(random) : 1, c);
     }
-    bool plain[2];
+    const std::string line = "GOTO/" + text;
+    const bool expected = PlainByHand(text);
     for (const bool makePoint : {true, false}) {
       ToolpathOperation op;
       AptReader reader(op);
-      reader.ProcessLine(line, makePoint, plain[makePoint]);
+      bool plain = !expected;
+      reader.ProcessLine(line, makePoint, plain);
+      ASSERT_EQ(plain, expected) << line << (makePoint ? "" : ", no point made");
+      if (!plain || !makePoint) continue;
+      double v[6];
+      PointValuesAsRead(ArgumentsAsRead(line), v);
+      const ToolpathPoint& p = op.points[0];
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(v[0])) << line;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(p.y), std::bit_cast<std::uint64_t>(v[1])) << line;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(p.z), std::bit_cast<std::uint64_t>(v[2])) << line;
+      if (v[3] != 0 || v[4] != 0 || v[5] != 0) {
+        const ToolAngles angles = ComputeToolAngles(v[3], v[4], v[5]);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(p.a), std::bit_cast<std::uint64_t>(angles.a)) << line;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(p.b), std::bit_cast<std::uint64_t>(angles.b)) << line;
+      }
     }
-    ASSERT_EQ(plain[true], plain[false]) << line;
-    plainLines += plain[true];
+    plainLines += expected;
   }
-  EXPECT_GT(plainLines, 1000);  // the lines are not all refused
+  EXPECT_GT(plainLines, 5000);  // the lines are not all refused
 }
 
 // What the reader says it did with a line is what it did: the report on the
