@@ -485,7 +485,10 @@ class OutputFile::WriteBack {
       if (stopping_) return;
       asked_ = false;
       lock.unlock();
-      const int result = ::fdatasync(fd_) == 0 ? 0 : errno;
+      int result;
+      do {
+        result = ::fdatasync(fd_) == 0 ? 0 : errno;
+      } while (result == EINTR);
       lock.lock();
       if (error_ == 0) error_ = result;
     }
