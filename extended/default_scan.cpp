@@ -1,5 +1,7 @@
 #include "extended/default_scan.h"
 
+#include <cstdint>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -82,7 +84,7 @@ void DefaultScan::Line(std::string_view line, unsigned a, bool plainGoto) {
   // Most lines of a large file: a GOTO statement of its own whose point was
   // read, so nothing to log. It needs no splitting.
   if (plainGoto && statements_.Between()) {
-    statements_.CountWholeLine();
+    statements_.CountWholeLines(1);
     return;
   }
   if (a & kLineSetTool) tool_ = ToolNumberAsRead(ArgumentsAsRead(line));
@@ -101,6 +103,12 @@ void DefaultScan::Line(std::string_view line, unsigned a, bool plainGoto) {
     Take(statement_, acted_, line);
     acted_ = 0;
   }
+}
+
+void DefaultScan::PlainGotoLines(std::size_t count) {
+  lines_ += count;
+  r_.points += count;
+  statements_.CountWholeLines(count);
 }
 
 void DefaultScan::Take(const Statement& s, unsigned acted, std::string_view line) {
@@ -193,17 +201,51 @@ namespace {
 struct alignas(64) ScanBlock : ParsedBlock {
   static constexpr unsigned kPlainGoto = 0x80;  // beside the LineAction bits
   static_assert(kPlainGoto > kLinePoint);
+  // Plain GOTO lines in a row that the scan may take at once: most lines of
+  // a large file. Shorter rows go line by line with the rest, so that the
+  // runs of a block stay few whatever its lines.
+  static constexpr std::uint32_t kPlainRun = 8;
+
+  // The block's lines in turns: plain GOTO lines (kPlainRun or more in a
+  // row), then others, from `begin` to where the next run begins.
+  struct Run {
+    std::uint32_t begin, lines;
+    bool plain;
+  };
 
   std::vector<unsigned char> actions;  // per line
+  std::vector<Run> runs;
 
   void Read() {
     Restart();
     actions.clear();
-    ForEachLine(text.text(), [this](std::string_view line) {
+    runs.clear();
+    const std::string_view all = text.text();
+    std::uint32_t rowBegin = 0, row = 0;  // plain GOTO lines in a row, not yet in a run
+    const auto add = [this](std::uint32_t begin, std::uint32_t lines, bool plain) {
+      if (!plain && !runs.empty() && !runs.back().plain) {
+        runs.back().lines += lines;
+      } else {
+        runs.push_back({begin, lines, plain});
+      }
+    };
+    const auto endRow = [&] {
+      if (row > 0) add(rowBegin, row, row >= kPlainRun);
+      row = 0;
+    };
+    ForEachLine(all, [&](std::string_view line) {
       bool plainGoto = false;
       const unsigned a = reader->ProcessLine(line, false, plainGoto);
       actions.push_back(static_cast<unsigned char>(a | (plainGoto ? kPlainGoto : 0)));
+      const auto at = static_cast<std::uint32_t>(line.data() - all.data());
+      if (plainGoto && a == kLinePoint) {
+        if (row++ == 0) rowBegin = at;
+      } else {
+        endRow();
+        add(at, 1, false);
+      }
     });
+    endRow();
   }
 };
 
@@ -230,11 +272,21 @@ DefaultReading ScanAsDefault(TextReader& reader, unsigned threads, std::size_t b
         [](ScanBlock& block) { block.Read(); },
         [&](ScanBlock& block) {
           *state = block.reader->Resolve(*state);
-          std::size_t n = 0;
-          ForEachLine(block.text.text(), [&](std::string_view line) {
-            const unsigned a = block.actions[n++];
-            scan.Line(line, a & ~ScanBlock::kPlainGoto, (a & ScanBlock::kPlainGoto) != 0);
-          });
+          const std::string_view all = block.text.text();
+          std::size_t n = 0;  // the block's lines taken
+          for (std::size_t k = 0; k < block.runs.size(); ++k) {
+            const ScanBlock::Run& run = block.runs[k];
+            if (run.plain && scan.TakesPlainGotoLines()) {
+              scan.PlainGotoLines(run.lines);
+              n += run.lines;
+              continue;
+            }
+            const std::size_t end = k + 1 < block.runs.size() ? block.runs[k + 1].begin : all.size();
+            ForEachLine(all.substr(run.begin, end - run.begin), [&](std::string_view line) {
+              const unsigned a = block.actions[n++];
+              scan.Line(line, a & ~ScanBlock::kPlainGoto, (a & ScanBlock::kPlainGoto) != 0);
+            });
+          }
         });
   }
   if (reader.stopped()) {

@@ -61,6 +61,12 @@ class DefaultScan {
   // The same for a line that another reader has read already (blocks read
   // side by side): its LineAction bits, and whether it was a plain GOTO line.
   void Line(std::string_view line, unsigned actions, bool plainGoto);
+  // Whether `count` plain GOTO lines in a row, read already, may be taken
+  // at once (PlainGotoLines): between statements, where each would be a
+  // statement of its own.
+  bool TakesPlainGotoLines() const { return statements_.Between(); }
+  // The same as giving each of them to Line().
+  void PlainGotoLines(std::size_t count);
   // After the last line.
   DefaultReading Finish();
 

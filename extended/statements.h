@@ -61,10 +61,10 @@ class StatementSplitter {
 
   // No statement or comment open: the next line starts afresh.
   bool Between() const { return !inStatement_ && !inComment_ && !commentContinues_; }
-  // Counts a line that the caller has already read as a whole statement
-  // without "$" (so one that Add would end at once, with nothing carried on).
+  // Counts lines that the caller has already read as whole statements
+  // without "$" (so ones that Add would end at once, with nothing carried on).
   // Only Between() statements.
-  void CountWholeLine() { ++lineNumber_; }
+  void CountWholeLines(std::size_t count) { lineNumber_ += count; }
 
  private:
   void Finish(Statement& statement) const;

@@ -176,6 +176,7 @@ TEST_P(Corpus, BlocksReadAsTheWholeText) {
     TextReader reader(file, doubleByte ? &*doubleByte : nullptr);
     const DefaultReading scan = ScanAsDefault(reader, threads, blockBytes);
     EXPECT_TRUE(scan.op.points.empty());
+    EXPECT_EQ(scan.points, wholeScan.points);
     EXPECT_EQ(scan.op.ToolNumber, wholeScan.op.ToolNumber);
     EXPECT_EQ(scan.op.SpindleSpeed, wholeScan.op.SpindleSpeed);
     EXPECT_EQ(scan.inch, wholeScan.inch);
@@ -188,6 +189,43 @@ TEST_P(Corpus, BlocksReadAsTheWholeText) {
     }
     EXPECT_EQ(scan.passedOver.others(), wholeScan.passedOver.others());
   }
+}
+
+// Rows of plain GOTO lines, which the scan side by side takes at once between
+// statements: long and short rows, a row whose first line continues a
+// statement, and rows that blocks cut, are found and counted as line by line.
+TEST(ScanSideBySide, RowsOfPlainGotoLinesCountAsLineByLine) {
+  std::string text = "UNITS/MM\r\nLOADTL/2\r\nSPINDL/9000\r\n";
+  const auto rows = [&text](int count) {
+    for (int n = 0; n < count; ++n) text += "GOTO/" + std::to_string(n) + ".5,-2,3,0,0,1\r\n";
+  };
+  rows(40);
+  text += "CIRCLE/0,0,0,0,0,1,5\r\n";
+  rows(3);
+  text += "PPRINT/A REMARK $\r\n";  // continued: the next GOTO line belongs to it
+  rows(20);
+  text += "$$ a comment\r\nLOADTL/3\r\n";
+  rows(9);
+  text += "CYCLE/DRILL\r\n";
+  rows(30);
+  const DefaultReading whole = ReadAsDefault(text);
+  test::TempDir dir;
+  test::WriteBytes(dir / "rows.apt", text);
+  for (const std::size_t blockBytes : {std::size_t{64}, std::size_t{300}, std::size_t{1} << 20}) {
+    SCOPED_TRACE("blocks of " + std::to_string(blockBytes));
+    InputFile file;
+    ASSERT_TRUE(file.Open(dir / "rows.apt"));
+    TextReader reader(file);
+    const DefaultReading scan = ScanAsDefault(reader, 2, blockBytes);
+    EXPECT_EQ(scan.points, whole.points);
+    EXPECT_EQ(scan.op.ToolNumber, 3);
+    ASSERT_EQ(scan.passedOver.entries().size(), whole.passedOver.entries().size());
+    for (std::size_t i = 0; i < scan.passedOver.entries().size(); ++i) {
+      const PassedOverEntry &a = scan.passedOver.entries()[i], &b = whole.passedOver.entries()[i];
+      EXPECT_EQ(std::tie(a.word, a.how, a.count, a.lines), std::tie(b.word, b.how, b.count, b.lines));
+    }
+  }
+  EXPECT_EQ(whole.points, 102u);  // every GOTO line makes its point, the one in the remark too
 }
 
 // Every arc starts at the point before it and ends on its GOTO; both lie on
