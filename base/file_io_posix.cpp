@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +11,10 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <iterator>
-#include <mutex>
 #include <random>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 #include <linux/magic.h>
 #include <sys/file.h>
@@ -25,6 +23,7 @@
 #include <unistd.h>
 
 #include "base/file_io.h"
+#include "base/worker_pool.h"
 
 namespace kelvo {
 namespace {
@@ -453,65 +452,39 @@ void UniqueFd::reset(int fd) noexcept {
 // the first failure is kept for Commit.
 class OutputFile::WriteBack {
  public:
-  explicit WriteBack(int fd) : fd_(fd), thread_([this] { Run(); }) {}
-  WriteBack(const WriteBack&) = delete;
-  WriteBack& operator=(const WriteBack&) = delete;
-  ~WriteBack() { Stop(); }
+  explicit WriteBack(int fd) : fd_(fd) {}
 
-  // Syncs the data written so far, soon.
+  // Syncs the data written so far, unless a sync is still under way: the
+  // next ask catches up.
   void Ask() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      asked_ = true;
-    }
-    wake_.notify_one();
+    if (last_.valid() && last_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    last_ = pool_.Submit([this] { Sync(); });
   }
-  // Waits for a sync under way; the first failure of any (0: none).
+  // Waits for the sync under way; the first failure of any (0: none).
   int Stop() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    if (last_.valid()) last_.wait();
     return error_;
   }
 
  private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return asked_ || stopping_; });
-      if (stopping_) return;
-      asked_ = false;
-      lock.unlock();
-      int result;
-      do {
-        result = ::fdatasync(fd_) == 0 ? 0 : errno;
-      } while (result == EINTR);
-      lock.lock();
-      if (error_ == 0) error_ = result;
-    }
+  void Sync() {
+    int result;
+    do {
+      result = ::fdatasync(fd_) == 0 ? 0 : errno;
+    } while (result == EINTR);
+    if (error_ == 0) error_ = result;
   }
 
   const int fd_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool asked_ = false, stopping_ = false;
-  int error_ = 0;
-  std::thread thread_;  // last: it starts once the rest is ready
+  int error_ = 0;  // set by the pool's thread, read once its syncs are done
+  std::future<void> last_;
+  WorkerPool pool_{1};  // last: it goes first, finishing its sync (with no thread to be had, the caller syncs)
 };
 
 void OutputFile::StopWriteBack::operator()(WriteBack* writeBack) const noexcept { delete writeBack; }
 
 void OutputFile::SyncInBackground() {
-  if (!writeBack_) {
-    try {
-      writeBack_.reset(new WriteBack(Fd(handle_)));
-    } catch (const std::system_error&) {
-      return;  // no thread to be had: the flush at the end does it all
-    }
-  }
+  if (!writeBack_) writeBack_.reset(new WriteBack(Fd(handle_)));
   writeBack_->Ask();
 }
 

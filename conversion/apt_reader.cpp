@@ -109,8 +109,8 @@ bool ScanPlainNumbers(const char* p, const char* end, double (&values)[6]) {
 }
 
 // What PlainNumbersSeen makes of a text: plain numbers or not, or not known
-// that way (blanks in it, over 64 bytes, a field of more than 15 digits,
-// which only its value tells), for ScanPlainNumbers to say.
+// that way (blanks in it, over 64 bytes, a field of more than 15 bytes,
+// whose digits only their value may tell), for ScanPlainNumbers to say.
 enum class Seen { kNotPlain, kPlain, kNotKnown };
 
 // The fields after the slash of most GOTO lines, told plain or not at once

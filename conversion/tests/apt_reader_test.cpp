@@ -16,9 +16,8 @@
 #include <cmath>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <random>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
